@@ -1,0 +1,285 @@
+#include "search/engine/SearchFolder.h"
+
+#include "platform/engine/FileSystem.h"
+#include "platform/testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+namespace dorvane {
+namespace {
+
+// Paths found below root, relative to it, in the order they were reported.
+std::vector<std::string> Search(const testing::TempDir& root, const SearchCriteria& criteria, bool recursive = true,
+                                const RunControl& run = {})
+{
+    std::vector<std::string> found;
+    SearchSink sink;
+    sink.fileFound = [&](const std::string& path) { found.push_back(path.substr(root.path().size())); };
+    SearchFolder(root.path(), criteria, recursive, sink, run);
+    return found;
+}
+
+SearchCriteria Criteria(const std::string& name, const ExtensionChoice& choice)
+{
+    SearchCriteria criteria;
+    ApplyNameAndExtensions(criteria, name, choice);
+    return criteria;
+}
+
+ExtensionChoice Boxes(std::initializer_list<int> standard, std::array<std::optional<std::string>, 3> others = {})
+{
+    ExtensionChoice choice;
+    choice.All = false;
+    for (int i : standard)
+        choice.Standard[static_cast<std::size_t>(i)] = true;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        choice.OtherChecked[i] = others[i].has_value();
+        choice.OtherText[i] = others[i].value_or("");
+    }
+    return choice;
+}
+
+constexpr int kMp3 = 0, kWav = 1, kJpg = 5, kPng = 6;
+
+TEST(SearchCriteria, PatternAndExtensionRules)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        ExtensionChoice choice;
+        std::string pattern;
+        std::vector<std::string> extensions;
+    };
+    const std::vector<Case> cases = {
+        {"all types, empty name", "", ExtensionChoice{}, "*.*", {}},
+        {"all types wins over nothing else", "report", ExtensionChoice{}, "report.*", {}},
+        {"name used as typed", " a b ", ExtensionChoice{}, " a b .*", {}},
+        {"one box goes into the mask", "", Boxes({kMp3}), "*.mp3", {".mp3"}},
+        {"one box with a name", "song?", Boxes({kJpg}), "song?.jpg", {".jpg"}},
+        {"two boxes filter in the scan", "", Boxes({kWav, kMp3}), "*.*", {".mp3", ".wav"}},
+        {"standard boxes before the own ones", "", Boxes({kPng}, {"txt", std::nullopt, "doc"}), "*.*",
+         {".png", ".txt", ".doc"}},
+        {"empty own field adds nothing", "", Boxes({kMp3}, {"", std::nullopt, std::nullopt}), "*.mp3", {".mp3"}},
+        {"own field with a dot keeps it", "", Boxes({}, {".txt", std::nullopt, std::nullopt}), "*..txt", {"..txt"}},
+        {"no box at all behaves as all types", "x", Boxes({}), "x.*", {}},
+    };
+    for (const Case& c : cases) {
+        const SearchCriteria criteria = Criteria(c.name, c.choice);
+        EXPECT_EQ(criteria.Pattern, c.pattern) << c.what;
+        EXPECT_EQ(criteria.Extensions, c.extensions) << c.what;
+    }
+}
+
+TEST(SearchFolder, NameAndExtensionMatching)
+{
+    testing::TempDir dir;
+    for (const char* name : {"report.txt", "report", "report2.txt", "song.mp3", "song.MP3", "clip.wav", "old.mp3x",
+                             "notes.txt", "a..txt"})
+        dir.write(name);
+
+    EXPECT_EQ(Search(dir, Criteria("report", ExtensionChoice{})), (std::vector<std::string>{"report", "report.txt"}));
+    // The listing mask ignores case, the extension list does not.
+    EXPECT_EQ(Search(dir, Criteria("", Boxes({kMp3}))), (std::vector<std::string>{"song.MP3", "song.mp3"}));
+    EXPECT_EQ(Search(dir, Criteria("", Boxes({kMp3, kWav}))),
+              (std::vector<std::string>{"clip.wav", "old.mp3x", "song.mp3"}));
+    EXPECT_EQ(Search(dir, Criteria("", Boxes({kMp3}, {"txt", std::nullopt, std::nullopt}))),
+              (std::vector<std::string>{"a..txt", "notes.txt", "old.mp3x", "report.txt", "report2.txt", "song.mp3"}));
+    // "..txt" as one of several extensions: the extension of a..txt is ".txt".
+    EXPECT_EQ(Search(dir, Criteria("", Boxes({kWav}, {".txt", std::nullopt, std::nullopt}))),
+              (std::vector<std::string>{"clip.wav"}));
+}
+
+TEST(SearchFolder, SizeLimits)
+{
+    testing::TempDir dir;
+    dir.write("empty");
+    dir.write("k1024", std::string(1024, 'x'));
+    dir.write("k1025", std::string(1025, 'x'));
+    SearchCriteria criteria;
+    criteria.SizeMode = smLarger;
+    criteria.Size = SizeLimitInBytes(1, 1);
+    EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"k1025"}));
+    criteria.SizeMode = smExactly;
+    criteria.Size = SizeLimitInBytes(0, 0);
+    EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"empty"}));
+    criteria.SizeMode = smSmaller;
+    criteria.Size = 1024;
+    EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"empty"}));
+    EXPECT_EQ(SizeLimitInBytes(2, 2), 2.0 * 1024 * 1024);
+}
+
+TEST(SearchFolder, VanishedFileMeasuresMinusOne)
+{
+    testing::TempDir dir;
+    EXPECT_EQ(FileSizeOf(dir / "gone"), -1.0);
+    SearchCriteria criteria;
+    criteria.SizeMode = smSmaller;
+    criteria.Size = 0;
+    EXPECT_TRUE(PassesSizeFilter(dir / "gone", criteria));
+    criteria.SizeMode = smLarger;
+    EXPECT_FALSE(PassesSizeFilter(dir / "gone", criteria));
+}
+
+// Runs a test body under a fixed time zone and restores the previous one.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_old)
+            setenv("TZ", m_old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+FileTime Utc(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    return LocalDateTimeOf(year, month, day, hour, minute, second); // same arithmetic, read as UTC
+}
+
+std::string WriteDated(const testing::TempDir& dir, const std::string& name, FileTime lastWrite)
+{
+    const std::string path = dir.write(name);
+    EXPECT_TRUE(SetFileLastWriteTime(path, lastWrite));
+    return path;
+}
+
+TEST(SearchFolder, ExactDayComparesTheUtcCalendarDate)
+{
+    const ScopedTimeZone zone("<+02>-2"); // two hours ahead of UTC, no daylight saving
+    testing::TempDir dir;
+    WriteDated(dir, "local-6-may", Utc(2024, 5, 5, 23, 30)); // 6 May 01:30 local
+    WriteDated(dir, "local-5-may", Utc(2024, 5, 4, 23, 30)); // 5 May 01:30 local
+    SearchCriteria criteria;
+    criteria.DateMode = dmExactly;
+    criteria.Date = {2024, 5, 5};
+    EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"local-6-may"}));
+    criteria.DateMode = dmNewer;
+    criteria.Date = {2024, 5, 4};
+    EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"local-6-may"}));
+    criteria.DateMode = dmOlder;
+    criteria.Date = {2024, 5, 5};
+    EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"local-5-may"}));
+}
+
+TEST(SearchFolder, RangeComparesLocalTimeAtTwoSecondResolution)
+{
+    const ScopedTimeZone zone("<+02>-2");
+    testing::TempDir dir;
+    WriteDated(dir, "a-11-59", Utc(2024, 5, 1, 9, 59));
+    WriteDated(dir, "b-11-59-59", Utc(2024, 5, 1, 9, 59, 59));
+    WriteDated(dir, "c-12-00-01", Utc(2024, 5, 1, 10, 0, 1)); // rounds down onto From
+    WriteDated(dir, "d-12-30", Utc(2024, 5, 1, 10, 30));
+    WriteDated(dir, "e-00-00-01", Utc(2024, 5, 1, 22, 0, 1)); // 2 May 00:00:01 rounds down onto To
+    WriteDated(dir, "f-00-00-02", Utc(2024, 5, 1, 22, 0, 2));
+    SearchCriteria criteria;
+    criteria.DateMode = dmBetween;
+    criteria.From = LocalDateTimeOf(2024, 5, 1, 12, 0, 0);
+    criteria.To = LocalDateTimeOf(2024, 5, 2, 0, 0, 0);
+    EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"c-12-00-01", "d-12-30", "e-00-00-01"}));
+}
+
+TEST(SearchFolder, LocalTimeUsesTheOffsetOfTheFilesMoment)
+{
+    // Central European rules: +1 in winter, +2 in summer, whatever today is.
+    const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(FileTimeToLocalDateTime(Utc(2024, 7, 1, 10, 0, 1)), LocalDateTimeOf(2024, 7, 1, 12, 0, 0));
+    EXPECT_EQ(FileTimeToLocalDateTime(Utc(2024, 1, 1, 10, 0, 0)), LocalDateTimeOf(2024, 1, 1, 11, 0, 0));
+    // Outside the DOS range the same two-second truncation applies.
+    EXPECT_EQ(FileTimeToLocalDateTime(Utc(1975, 1, 1, 10, 0, 3)), LocalDateTimeOf(1975, 1, 1, 11, 0, 2));
+}
+
+TEST(SearchFolder, OtherTimestampsAreChosenByDateType)
+{
+    testing::TempDir dir;
+    const std::string path = dir.write("f");
+    ASSERT_TRUE(SetFileLastWriteTime(path, Utc(2020, 1, 1, 12, 0)));
+    ASSERT_TRUE(SetFileLastAccessTime(path, Utc(2021, 1, 1, 12, 0)));
+    SearchCriteria criteria;
+    criteria.DateMode = dmExactly;
+    criteria.Date = {2021, 1, 1};
+    criteria.DateType = dtLastWrite;
+    EXPECT_FALSE(PassesDateFilter(path, criteria));
+    criteria.DateType = dtLastAccess;
+    EXPECT_TRUE(PassesDateFilter(path, criteria));
+    criteria.DateType = dtCreation;
+    if (SetFileCreationTime(path, Utc(2021, 1, 1, 12, 0))) {
+        EXPECT_TRUE(PassesDateFilter(path, criteria));
+    }
+}
+
+TEST(SearchFolder, FilesFirstThenSubfoldersDepthFirstWithoutFollowingLinks)
+{
+    testing::TempDir dir;
+    dir.write("B/inner/deep.txt");
+    dir.write("B/b.txt");
+    dir.write("a/a.txt");
+    dir.write("z.txt");
+    dir.write(".hidden");
+    std::filesystem::create_directory_symlink(dir / "a", dir / "link");
+    std::vector<std::string> folders;
+    std::vector<std::string> found;
+    SearchSink sink;
+    sink.folderEntered = [&](const std::string& folder) { folders.push_back(folder.substr(dir.path().size())); };
+    sink.fileFound = [&](const std::string& path) { found.push_back(path.substr(dir.path().size())); };
+    SearchFolder(dir.path(), SearchCriteria{}, true, sink, {});
+    EXPECT_EQ(found, (std::vector<std::string>{".hidden", "z.txt", "a/a.txt", "B/b.txt", "B/inner/deep.txt"}));
+    EXPECT_EQ(folders, (std::vector<std::string>{"", "a/", "B/", "B/inner/"}));
+
+    EXPECT_EQ(Search(dir, SearchCriteria{}, false), (std::vector<std::string>{".hidden", "z.txt"}));
+}
+
+TEST(SearchFolder, CancelStopsAfterTheCurrentFileAndSkipsSubfolders)
+{
+    testing::TempDir dir;
+    dir.write("1.txt");
+    dir.write("2.txt");
+    dir.write("sub/3.txt");
+    bool cancel = false;
+    RunControl run;
+    run.cancelled = [&] { return cancel; };
+    std::vector<std::string> found;
+    SearchSink sink;
+    sink.fileFound = [&](const std::string& path) {
+        found.push_back(FileNameOf(path));
+        cancel = true;
+    };
+    SearchTreeSelection({dir / "*", dir / "*"}, SearchCriteria{}, sink, run);
+    EXPECT_EQ(found, (std::vector<std::string>{"1.txt"}));
+}
+
+TEST(SearchFolder, TreeSelectionSearchesAFolderOfFileEntriesOnce)
+{
+    testing::TempDir dir;
+    const std::string one = dir.write("a/one.txt");
+    const std::string two = dir.write("a/two.txt");
+    dir.write("a/sub/below.txt");
+    const std::string other = dir.write("b/other.txt");
+    std::vector<std::string> found;
+    SearchSink sink;
+    sink.fileFound = [&](const std::string& path) { found.push_back(path.substr(dir.path().size())); };
+    SearchTreeSelection({one, dir / "a/sub/*", two}, SearchCriteria{}, sink, {});
+    EXPECT_EQ(found, (std::vector<std::string>{"a/one.txt", "a/two.txt", "a/sub/below.txt"}));
+    found.clear();
+    SearchTreeSelection({one, other, two}, SearchCriteria{}, sink, {});
+    EXPECT_EQ(found, (std::vector<std::string>{"a/one.txt", "a/two.txt", "b/other.txt", "a/one.txt", "a/two.txt"}));
+}
+
+} // namespace
+} // namespace dorvane
