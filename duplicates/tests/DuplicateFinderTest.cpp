@@ -1,0 +1,472 @@
+#include "duplicates/engine/DuplicateFinder.h"
+#include "platform/engine/FileSystem.h"
+#include "platform/testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+namespace dorvane {
+namespace {
+
+using testing::TempDir;
+
+const std::string kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
+const std::string kMd5Xyz = "d16fb36f0911f878998c136191af705e";
+const std::string kMd5Empty = "d41d8cd98f00b204e9800998ecf8427e";
+
+// Options with every criterion off and no minimum size.
+TDuplicateOptions AllFiles()
+{
+    TDuplicateOptions options;
+    options.UseMinSize = false;
+    options.IgnoreZerofiles = true;
+    return options;
+}
+
+TDuplicateResult Find(const std::vector<std::string>& selection, const TDuplicateOptions& options = AllFiles(),
+                      TDigestFunction digest = {})
+{
+    TDuplicateFinder finder(options, RunControl{}, {}, std::move(digest));
+    return finder.FindDuplicates(selection);
+}
+
+using Rows = std::vector<std::string>;
+
+TEST(FindDuplicates, TwoIdenticalFilesFormOneGroupOfTwo)
+{
+    TempDir dir;
+    const std::string a = dir.write("a.txt", "abc");
+    const std::string b = dir.write("b.txt", "abc");
+    dir.write("c.txt", "abd"); // same size, other content
+    dir.write("d.txt", "abcd");
+
+    const TDuplicateResult result = Find({dir.path() + "*"});
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].Digest, kMd5Abc);
+    EXPECT_EQ(result.Groups[0].SizeText, "1 KB");
+    // Within one size the file found last is compared first.
+    EXPECT_EQ(result.Groups[0].Files, (Rows{b, a}));
+    EXPECT_EQ(result.Found, 2u);
+    EXPECT_EQ(result.Candidates, 4u);
+    EXPECT_FALSE(result.Cancelled);
+}
+
+TEST(FindDuplicates, ThreeIdenticalFilesAcrossFoldersFormOneGroupOfThree)
+{
+    TempDir dir;
+    const std::string a = dir.write("a.bin", "abc");
+    const std::string b = dir.write("sub/b.bin", "abc");
+    const std::string c = dir.write("sub/deeper/c.bin", "abc");
+
+    const TDuplicateResult result = Find({dir.path() + "*"});
+    ASSERT_EQ(result.Groups.size(), 1u);
+    // A folder's files come before its subfolders' in discovery order.
+    EXPECT_EQ(result.Groups[0].Files, (Rows{c, b, a}));
+    EXPECT_EQ(result.Found, 3u);
+}
+
+TEST(FindDuplicates, TwoPairsOfOneSizeGiveTwoGroupsNewestOnTop)
+{
+    TempDir dir;
+    const std::string p1 = dir.write("p1", "abc");
+    const std::string p2 = dir.write("p2", "abc");
+    const std::string q1 = dir.write("q1", "xyz");
+    const std::string q2 = dir.write("q2", "xyz");
+
+    const TDuplicateResult result = Find({dir.path() + "*"});
+    ASSERT_EQ(result.Groups.size(), 2u);
+    // List order q2 q1 p2 p1: the xyz group is made first, so abc is on top.
+    EXPECT_EQ(result.Groups[0].Digest, kMd5Abc);
+    EXPECT_EQ(result.Groups[0].Files, (Rows{p2, p1}));
+    EXPECT_EQ(result.Groups[1].Digest, kMd5Xyz);
+    EXPECT_EQ(result.Groups[1].Files, (Rows{q2, q1}));
+    EXPECT_EQ(result.Found, 4u);
+}
+
+TEST(FindDuplicates, LargerFilesEndUpOnTopWithTheirSizeInKilobytes)
+{
+    TempDir dir;
+    for (const int size : {500, 2047, 2048, 3000}) {
+        const std::string content(static_cast<std::size_t>(size), 'x');
+        dir.write("a" + std::to_string(size), content);
+        dir.write("b" + std::to_string(size), content);
+    }
+    const TDuplicateResult result = Find({dir.path() + "*"});
+    Rows sizes;
+    for (const TDuplicateGroup& group : result.Groups)
+        sizes.push_back(group.SizeText);
+    EXPECT_EQ(sizes, (Rows{"2 KB", "2 KB", "1 KB", "1 KB"}));
+}
+
+TEST(FindDuplicates, SameNameCriterionIsCaseSensitive)
+{
+    TempDir dir;
+    dir.write("one/Report.txt", "abc");
+    dir.write("two/report.txt", "abc");
+    TDuplicateOptions options = AllFiles();
+    options.SameFileName = true;
+    EXPECT_TRUE(Find({dir.path() + "*"}, options).Groups.empty());
+
+    const std::string third = dir.write("three/report.txt", "abc");
+    const TDuplicateResult result = Find({dir.path() + "*"}, options);
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].Files, (Rows{dir / "two/report.txt", third}));
+}
+
+TEST(FindDuplicates, SameDateAndSameAttributesCriteria)
+{
+    TempDir dir;
+    const std::string a = dir.write("a", "abc");
+    const std::string b = dir.write("b", "abc");
+    const FileTime t = 133000000000000000LL;
+    ASSERT_TRUE(SetFileLastWriteTime(a, t));
+    ASSERT_TRUE(SetFileLastWriteTime(b, t + 1)); // 100 ns apart
+
+    TDuplicateOptions byDate = AllFiles();
+    byDate.SameFileDate = true;
+    EXPECT_TRUE(Find({dir.path() + "*"}, byDate).Groups.empty());
+    byDate.FileDate = TDuplicateDate::ddLastAccess;
+    ASSERT_TRUE(SetFileLastAccessTime(a, t));
+    ASSERT_TRUE(SetFileLastAccessTime(b, t));
+    EXPECT_EQ(Find({dir.path() + "*"}, byDate).Groups.size(), 1u);
+
+    TDuplicateOptions byAttributes = AllFiles();
+    byAttributes.SameAttributes = true;
+    EXPECT_EQ(Find({dir.path() + "*"}, byAttributes).Groups.size(), 1u);
+    ASSERT_TRUE(SetFileAttributes(a, kAttrReadOnly));
+    EXPECT_TRUE(Find({dir.path() + "*"}, byAttributes).Groups.empty());
+}
+
+TEST(FindDuplicates, OneMegabyteMinimumAdmitsFilesOfExactlyOneMegabyte)
+{
+    TempDir dir;
+    const std::string below(1048575, 'b');
+    const std::string exact(1048576, 'e');
+    dir.write("below1", below);
+    dir.write("below2", below);
+    dir.write("exact1", exact);
+    dir.write("exact2", exact);
+
+    TDuplicateOptions options = AllFiles();
+    options.UseMinSize = true;
+    options.MinSize = MinSizeForItem(0);
+    const TDuplicateResult result = Find({dir.path() + "*"}, options);
+    EXPECT_EQ(result.Candidates, 2u);
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].SizeText, "1024 KB");
+    EXPECT_EQ(result.Groups[0].Files, (Rows{dir / "exact2", dir / "exact1"}));
+}
+
+TEST(FindDuplicates, EmptyFilesCountOnlyWhenNotIgnored)
+{
+    TempDir dir;
+    dir.write("empty1");
+    dir.write("empty2");
+    TDuplicateOptions options = AllFiles();
+    options.IgnoreZerofiles = true;
+    const TDuplicateResult ignored = Find({dir.path() + "*"}, options);
+    EXPECT_EQ(ignored.Candidates, 0u);
+    EXPECT_TRUE(ignored.Groups.empty());
+
+    options.IgnoreZerofiles = false;
+    const TDuplicateResult listed = Find({dir.path() + "*"}, options);
+    ASSERT_EQ(listed.Groups.size(), 1u);
+    EXPECT_EQ(listed.Groups[0].Digest, kMd5Empty);
+    EXPECT_EQ(listed.Groups[0].SizeText, "0 KB");
+    EXPECT_EQ(listed.Groups[0].Files.size(), 2u);
+}
+
+TEST(FindDuplicates, GroupTextFollowsTheChosenDigest)
+{
+    TempDir dir;
+    dir.write("a", "abc");
+    dir.write("b", "abc");
+    const std::pair<int, std::string> cases[] = {
+        {kDigestCrc32, "73bb8c64"},
+        {kDigestMd5, kMd5Abc},
+        {kDigestSha1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {kDigestSha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    };
+    for (const auto& [method, text] : cases) {
+        TDuplicateOptions options = AllFiles();
+        options.DigestMethod = method;
+        const TDuplicateResult result = Find({dir.path() + "*"}, options);
+        ASSERT_EQ(result.Groups.size(), 1u) << method;
+        EXPECT_EQ(result.Groups[0].Digest, text);
+    }
+}
+
+TEST(FindDuplicates, FileHeldOpenForWritingIsNeverReported)
+{
+    TempDir dir;
+    dir.write("a", "abc");
+    const std::string busy = dir.write("b", "abc");
+    std::ofstream writer(busy, std::ios::app);
+    ASSERT_TRUE(writer.is_open());
+    EXPECT_TRUE(Find({dir.path() + "*"}).Groups.empty());
+}
+
+TEST(FindDuplicates, TwoTickedFilesOfOneFolderScanItOnceWithoutSubfolders)
+{
+    TempDir dir;
+    const std::string a = dir.write("a", "abc");
+    const std::string b = dir.write("b", "abc");
+    dir.write("sub/c", "abc");
+
+    std::vector<std::string> scanned;
+    TDuplicateEvents events;
+    events.Scanning = [&](const std::string& folder) { scanned.push_back(folder); };
+    TDuplicateFinder finder(AllFiles(), RunControl{}, events);
+    const TDuplicateResult result = finder.FindDuplicates({a, b});
+    EXPECT_EQ(scanned, (Rows{dir.path()}));
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].Files, (Rows{b, a}));
+}
+
+// Overlapping selection entries, and a link beside its target, reach one file
+// twice. Listed twice, the file would be grouped with itself and deleting
+// "the duplicate" would delete the only copy.
+TEST(FindDuplicates, AFileReachedTwiceIsListedOnce)
+{
+    TempDir dir;
+    const std::string a = dir.write("d1/a", "abc");
+    dir.write("d1/b", "xyz");
+    const std::string other = dir.write("d2/other", "123");
+    std::filesystem::create_symlink(a, dir / "d2/link-to-a");
+
+    const std::vector<std::vector<std::string>> selections = {
+        {dir / "d1/*", a},             // a file entry inside a folder entry
+        {a, other, dir / "d1/b"},      // file entries of d1 separated by another folder's
+        {dir / "d1/*", dir / "d1/*"},  // one folder ticked twice
+        {dir / "d1/*", dir / "d2/*"},  // the link and its target
+    };
+    for (const auto& selection : selections) {
+        const TDuplicateResult result = Find(selection);
+        EXPECT_TRUE(result.Groups.empty()) << selection.front() << " " << result.Groups.front().Files.front();
+        EXPECT_EQ(result.Found, 0u);
+    }
+}
+
+// Counts digests per path and fails or fakes them on demand.
+struct CountingDigest {
+    std::map<std::string, int>* counts;
+    TDigestFunction inner;
+    std::optional<std::string> operator()(int method, const std::string& path) const
+    {
+        ++(*counts)[path];
+        return inner(method, path);
+    }
+};
+
+TEST(FindDuplicates, DigestsOnlyFilesThatShareASizeAndEachAtMostOnce)
+{
+    TempDir dir;
+    for (int i = 0; i < 12; ++i)
+        dir.write("same" + std::to_string(i), std::string(1, static_cast<char>('a' + i % 3)));
+    dir.write("unique-size", "four");
+    std::map<std::string, int> counts;
+    const TDuplicateResult result = Find({dir.path() + "*"}, AllFiles(), CountingDigest{&counts, &FileDigest});
+    EXPECT_EQ(result.Groups.size(), 3u);
+    EXPECT_EQ(result.Found, 12u);
+    EXPECT_EQ(counts.size(), 12u);
+    for (const auto& [path, count] : counts)
+        EXPECT_EQ(count, 1) << path;
+}
+
+TEST(FindDuplicates, CancelDuringCollectionSkipsTheGrouping)
+{
+    TempDir dir;
+    for (int i = 0; i < 5; ++i)
+        dir.write("f" + std::to_string(i), "abc");
+    int pumps = 0;
+    RunControl run;
+    run.pump = [&] { ++pumps; };
+    run.cancelled = [&] { return pumps >= 3; };
+    std::map<std::string, int> counts;
+    TDuplicateFinder finder(AllFiles(), run, {}, CountingDigest{&counts, &FileDigest});
+    const TDuplicateResult result = finder.FindDuplicates({dir.path() + "*"});
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_TRUE(result.Groups.empty());
+    EXPECT_TRUE(counts.empty());
+}
+
+TEST(FindDuplicates, CancelDuringGroupingKeepsTheGroupsFoundSoFar)
+{
+    TempDir dir;
+    for (int size = 1; size <= 6; ++size) {
+        dir.write("a" + std::to_string(size), std::string(static_cast<std::size_t>(size), 'z'));
+        dir.write("b" + std::to_string(size), std::string(static_cast<std::size_t>(size), 'z'));
+    }
+    bool stop = false;
+    RunControl run;
+    run.cancelled = [&] { return stop; };
+    TDuplicateEvents events;
+    events.Found = [&](std::size_t found) { stop = found >= 4; };
+    TDuplicateFinder finder(AllFiles(), run, events);
+    const TDuplicateResult result = finder.FindDuplicates({dir.path() + "*"});
+    EXPECT_TRUE(result.Cancelled);
+    ASSERT_EQ(result.Groups.size(), 2u);
+    EXPECT_EQ(result.Groups[0].Digest, FileDigest(kDigestMd5, dir / "a2"));
+    EXPECT_EQ(result.Found, 4u);
+}
+
+TEST(FindDuplicates, EventsReportGroupsAndCountsInStepAndProgressStaysInRange)
+{
+    TempDir dir;
+    for (int i = 0; i < 3; ++i)
+        dir.write("x" + std::to_string(i), "abc");
+    dir.write("y0", "zz");
+    dir.write("y1", "zz");
+
+    std::vector<std::string> log;
+    std::int64_t lastDone = -1, lastTotal = 0;
+    RunControl run;
+    run.progress = [&](std::int64_t done, std::int64_t total) {
+        EXPECT_GE(done, lastDone);
+        EXPECT_LE(done, total);
+        lastDone = done;
+        lastTotal = total;
+    };
+    TDuplicateEvents events;
+    events.Identifying = [&](std::size_t n) { log.push_back("identify " + std::to_string(n)); };
+    events.Groups.GroupCreated = [&](std::size_t id, const std::string&, const std::string& size) {
+        log.push_back("group " + std::to_string(id) + " " + size);
+    };
+    events.Groups.FileAdded = [&](std::size_t id, const std::string& path) {
+        log.push_back("file " + std::to_string(id) + " " + FileNameOf(path));
+    };
+    events.Found = [&](std::size_t n) { log.push_back("found " + std::to_string(n)); };
+    TDuplicateFinder finder(AllFiles(), run, events);
+    finder.FindDuplicates({dir.path() + "*"});
+
+    EXPECT_EQ(log, (Rows{"identify 5", "group 0 1 KB", "file 0 y1", "file 0 y0", "found 2", "group 1 1 KB",
+                         "file 1 x2", "file 1 x1", "found 4", "file 1 x0", "found 5"}));
+    EXPECT_EQ(lastTotal, 3);
+    EXPECT_EQ(lastDone, 3);
+}
+
+// ---------------------------------------------------------------------------
+// The grouping against a literal pairwise walk over the size-sorted list.
+
+struct ReferenceGroup {
+    std::string digest;
+    std::string sizeText;
+    Rows files;
+    bool operator==(const ReferenceGroup&) const = default;
+};
+
+std::vector<ReferenceGroup> PairwiseWalk(std::vector<TCandidateEntry> list, const TDuplicateOptions& options,
+                                         const TDigestFunction& digest)
+{
+    std::vector<ReferenceGroup> tree; // top first
+    auto place = [&](const std::string& a, const TCandidateEntry& v, const TCandidateEntry& g) {
+        for (ReferenceGroup& group : tree) {
+            if (group.digest != a)
+                continue;
+            for (const std::string* path : {&v.Data.DupFileName, &g.Data.DupFileName})
+                if (std::find(group.files.begin(), group.files.end(), *path) == group.files.end())
+                    group.files.push_back(*path);
+            return;
+        }
+        tree.insert(tree.begin(), {a, GroupSizeText(v.Size), {v.Data.DupFileName, g.Data.DupFileName}});
+    };
+    auto criteriaPass = [&](const TCandidateEntry& v, const TCandidateEntry& g) {
+        if (options.SameFileName && FileNameOf(v.Data.DupFileName) != FileNameOf(g.Data.DupFileName))
+            return false;
+        const auto iv = GetFileInfo(v.Data.DupFileName), ig = GetFileInfo(g.Data.DupFileName);
+        if (options.SameFileDate) {
+            auto pick = [&](const FileTimes& t) {
+                return options.FileDate == TDuplicateDate::ddCreation     ? t.creation
+                       : options.FileDate == TDuplicateDate::ddLastAccess ? t.lastAccess
+                                                                          : t.lastWrite;
+            };
+            if (!iv || !ig || pick(iv->times) != pick(ig->times))
+                return false;
+        }
+        return !options.SameAttributes || (iv && ig && iv->attributes == ig->attributes);
+    };
+    for (std::size_t v = 0; v + 1 < list.size(); ++v) {
+        if (list[v].Data.DupHash == kDupAlreadyAdded || list[v + 1].Size != list[v].Size)
+            continue;
+        const auto a = list[v].Data.DupHash.empty() ? digest(options.DigestMethod, list[v].Data.DupFileName)
+                                                    : std::optional(list[v].Data.DupHash);
+        if (!a)
+            continue;
+        for (std::size_t g = v + 1; g < list.size() && list[g].Size == list[v].Size; ++g) {
+            if (list[g].Data.DupHash == kDupAlreadyAdded || !criteriaPass(list[v], list[g]))
+                continue;
+            std::optional<std::string> b = list[g].Data.DupHash;
+            if (b->empty()) {
+                b = digest(options.DigestMethod, list[g].Data.DupFileName);
+                if (b)
+                    list[g].Data.DupHash = *b;
+            }
+            if (b && *a == *b) {
+                list[g].Data.DupHash = std::string(kDupAlreadyAdded);
+                place(*a, list[v], list[g]);
+            }
+        }
+    }
+    return tree;
+}
+
+// A digest that collides across sizes and contents (its text is the file's
+// first byte) and fails for names starting with "x", to exercise the group
+// lookup by digest alone and unreadable files.
+std::optional<std::string> FirstByteDigest(int, const std::string& path)
+{
+    if (FileNameOf(path).starts_with("x"))
+        return std::nullopt;
+    const std::string content = TempDir::read(path);
+    return "first-" + content.substr(0, 1);
+}
+
+TEST(FindDuplicates, MatchesThePairwiseWalkOnRandomTrees)
+{
+    std::mt19937 random(20261212);
+    const TDigestFunction digests[] = {&FileDigest, &FirstByteDigest};
+    for (int round = 0; round < 32; ++round) {
+        TempDir dir;
+        const char* names[] = {"a", "b", "B", "c", "x1"};
+        const char* folders[] = {"", "p/", "p/q/", "r/"};
+        for (int i = 0; i < 40; ++i) {
+            const std::size_t size = 1 + random() % 3;
+            std::string content(size, 'a');
+            for (char& c : content)
+                c = static_cast<char>('a' + random() % 2);
+            const std::string path = dir.write(std::string(folders[random() % 4]) + std::to_string(i % 7) + "/" +
+                                                   names[random() % 5],
+                                               content);
+            SetFileLastWriteTime(path, 133000000000000000LL + static_cast<FileTime>(random() % 2));
+            if (random() % 4 == 0)
+                SetFileAttributes(path, kAttrReadOnly);
+        }
+        TDuplicateOptions options = AllFiles();
+        options.SameFileName = round % 2 == 1;
+        options.SameFileDate = round % 4 >= 2;
+        options.SameAttributes = round % 8 >= 4;
+        const TDigestFunction& digest = digests[(round / 8) % 2];
+
+        TDuplicateFinder finder(options, RunControl{}, {}, digest);
+        TCandidateList list;
+        ASSERT_TRUE(finder.CollectSelection({dir.path() + "*"}, list));
+        const std::vector<ReferenceGroup> expected = PairwiseWalk(list.Entries(), options, digest);
+        const TDuplicateResult result = finder.IdentifyDuplicates(list);
+
+        std::vector<ReferenceGroup> actual;
+        std::size_t rows = 0;
+        for (const TDuplicateGroup& group : result.Groups) {
+            actual.push_back({group.Digest, group.SizeText, group.Files});
+            rows += group.Files.size();
+        }
+        EXPECT_EQ(actual, expected) << "round " << round;
+        EXPECT_EQ(result.Found, rows);
+    }
+}
+
+} // namespace
+} // namespace dorvane
