@@ -1,0 +1,36 @@
+#pragma once
+// The five user preferences and their defaults. The window keeps them in
+// QSettings (an INI file under $XDG_CONFIG_HOME/Velbrook/); the command line
+// reads the same file through ReadSettingsFile.
+
+#include <optional>
+#include <string>
+
+namespace dorvane {
+
+struct TSettings {
+    int CompressionType = 1;     // 0 none, 1 zlib, 2 bzip2, 3 PPM
+    int CompressionPriority = 0; // 0 speed, 1 size, 2 balanced
+    int DeletionType = 0;        // 0 plain delete, 1..3 overwrite schemes
+    bool IgnoreZerofiles = true;
+    bool CheckUpdate = true;
+};
+
+// Value names as stored.
+inline constexpr const char* kSettingCompressionType = "CompressionType";
+inline constexpr const char* kSettingCompressionPriority = "CompressionPriority";
+inline constexpr const char* kSettingDeletionType = "DeletionType";
+inline constexpr const char* kSettingIgnoreZerofiles = "IgnoreZerofiles";
+inline constexpr const char* kSettingCheckUpdate = "CheckUpdate";
+
+// Reads one stored number for a field: a value that is not a whole number, or
+// lies outside the field's range, gives the field's default.
+int SettingOrDefault(const char* name, std::optional<long long> stored);
+
+// The settings file's path: $XDG_CONFIG_HOME (or ~/.config) + "/Velbrook/Dorvane.conf".
+std::string SettingsFilePath();
+
+// Reads the settings file without Qt; a missing file or value gives defaults.
+TSettings ReadSettingsFile(const std::string& path);
+
+} // namespace dorvane

@@ -1,0 +1,178 @@
+#include "app/main/SidePanels.h"
+
+#include "app/main/LinkLabel.h"
+#include "app/ui/Dialogs.h"
+#include "app/ui/ToolPanel.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace dorvane::ui {
+
+namespace {
+
+QLabel* PanelTitle(const QString& text, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    title->setObjectName(QStringLiteral("PanelTitle"));
+    return title;
+}
+
+QRadioButton* Radio(const QString& name, const QString& text, QButtonGroup* group, QLayout* layout)
+{
+    auto* radio = new QRadioButton(text);
+    radio->setObjectName(name);
+    group->addButton(radio);
+    layout->addWidget(radio);
+    return radio;
+}
+
+} // namespace
+
+TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LMDBackPanelSettings"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PanelTitle(QStringLiteral("Einstellungen"), this));
+
+    auto* methods = TToolPanel::AddSection(layout, QStringLiteral("1"), QStringLiteral("Kompressionsverfahren"),
+        QStringLiteral("Wählen Sie bitte ein Kompressionsverfahren für die Verschlüsselung von Dateien."));
+    auto* methodRow = new QHBoxLayout;
+    auto* methodGroup = new QButtonGroup(this);
+    FlatRadioButtonSettingsZLib = Radio(QStringLiteral("FlatRadioButtonSettingsZLib"), QStringLiteral("ZLib"), methodGroup, methodRow);
+    FlatRadioButtonSettingsBZip = Radio(QStringLiteral("FlatRadioButtonSettingsBZip"), QStringLiteral("BZip"), methodGroup, methodRow);
+    FlatRadioButtonSettingsPPM = Radio(QStringLiteral("FlatRadioButtonSettingsPPM"), QStringLiteral("PPM"), methodGroup, methodRow);
+    FlatRadioButtonSettingsNone = Radio(QStringLiteral("FlatRadioButtonSettingsNone"), QStringLiteral("keine Kompression"), methodGroup, methodRow);
+    methodRow->addStretch(1);
+    methods->addLayout(methodRow);
+    FlatRadioButtonSettingsZLib->setChecked(true);
+
+    auto* priority = TToolPanel::AddSection(layout, QStringLiteral("2"), QStringLiteral("Priorität"),
+        QStringLiteral("Entscheiden Sie bitte, ob die Geschwindigkeit oder die Ausgabegröße bei der Verschlüsselung von Dateien im Vordergrund stehen soll."));
+    auto* priorityRow = new QHBoxLayout;
+    auto* priorityGroup = new QButtonGroup(this);
+    FlatRadioButtonSettingsDuration = Radio(QStringLiteral("FlatRadioButtonSettingsDuration"), QStringLiteral("Dauer"), priorityGroup, priorityRow);
+    FlatRadioButtonSettingsSize = Radio(QStringLiteral("FlatRadioButtonSettingsSize"), QStringLiteral("Größe"), priorityGroup, priorityRow);
+    FlatRadioButtonSettingsBalanced = Radio(QStringLiteral("FlatRadioButtonSettingsBalanced"), QStringLiteral("ausgeglichen"), priorityGroup, priorityRow);
+    priorityRow->addStretch(1);
+    priority->addLayout(priorityRow);
+    FlatRadioButtonSettingsDuration->setChecked(true);
+
+    auto* original = TToolPanel::AddSection(layout, QStringLiteral("3"), QStringLiteral("Originaldatei"),
+        QStringLiteral("Legen Sie bitte fest, ob die Originaldatei bei der Verschlüsselung sicher gelöscht werden soll."));
+    auto* deletionRow = new QHBoxLayout;
+    deletionRow->addWidget(new QLabel(QStringLiteral("Löschmethode:")));
+    FlatComboBoxSettingsDeletion = new QComboBox;
+    FlatComboBoxSettingsDeletion->setObjectName(QStringLiteral("FlatComboBoxSettingsDeletion"));
+    FlatComboBoxSettingsDeletion->addItems({QStringLiteral("Windows"), QStringLiteral("Zufallswerte"),
+                                            QStringLiteral("US DoD 5220.22-M E"), QStringLiteral("Deutscher Standard")});
+    deletionRow->addWidget(FlatComboBoxSettingsDeletion);
+    deletionRow->addStretch(1);
+    original->addLayout(deletionRow);
+
+    auto* zero = TToolPanel::AddSection(layout, QStringLiteral("4"), QStringLiteral("0 Byte-Dateien"),
+        QStringLiteral("Entscheiden Sie bitte, ob 0 Byte-Dateien bei der Duplikatsuche ignoriert werden sollen."));
+    FlatCheckBoxSettingsZerofiles = new QCheckBox(QStringLiteral("0 Byte-Dateien ignorieren"));
+    FlatCheckBoxSettingsZerofiles->setObjectName(QStringLiteral("FlatCheckBoxSettingsZerofiles"));
+    FlatCheckBoxSettingsZerofiles->setChecked(true);
+    zero->addWidget(FlatCheckBoxSettingsZerofiles);
+
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    LMDMMButtonSettingsCancel = new QPushButton(QStringLiteral("Abbrechen"));
+    LMDMMButtonSettingsCancel->setObjectName(QStringLiteral("LMDMMButtonSettingsCancel"));
+    LMDMMButtonSettingsApply = new QPushButton(QStringLiteral("Übernehmen"));
+    LMDMMButtonSettingsApply->setObjectName(QStringLiteral("LMDMMButtonSettingsApply"));
+    for (QPushButton* button : {LMDMMButtonSettingsCancel, LMDMMButtonSettingsApply}) {
+        button->setMinimumWidth(120);
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+}
+
+void TSettingsPanel::ShowFields(const TSettings& fields)
+{
+    QRadioButton* methods[] = {FlatRadioButtonSettingsNone, FlatRadioButtonSettingsZLib, FlatRadioButtonSettingsBZip,
+                               FlatRadioButtonSettingsPPM};
+    QRadioButton* priorities[] = {FlatRadioButtonSettingsDuration, FlatRadioButtonSettingsSize,
+                                  FlatRadioButtonSettingsBalanced};
+    methods[fields.CompressionType]->setChecked(true);
+    priorities[fields.CompressionPriority]->setChecked(true);
+    FlatComboBoxSettingsDeletion->setCurrentIndex(fields.DeletionType);
+    FlatCheckBoxSettingsZerofiles->setChecked(fields.IgnoreZerofiles);
+}
+
+void TSettingsPanel::ReadFields(TSettings& fields) const
+{
+    fields.CompressionType = FlatRadioButtonSettingsZLib->isChecked()   ? 1
+                             : FlatRadioButtonSettingsBZip->isChecked() ? 2
+                             : FlatRadioButtonSettingsPPM->isChecked()  ? 3
+                                                                        : 0;
+    fields.CompressionPriority = FlatRadioButtonSettingsDuration->isChecked() ? 0
+                                 : FlatRadioButtonSettingsSize->isChecked()   ? 1
+                                                                              : 2;
+    fields.DeletionType = FlatComboBoxSettingsDeletion->currentIndex();
+    fields.IgnoreZerofiles = FlatCheckBoxSettingsZerofiles->isChecked();
+}
+
+TInfoPanel::TInfoPanel(const QString& rightsNotice, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LMDBackPanelInfo"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PanelTitle(QStringLiteral("Info"), this));
+    layout->addStretch(1);
+    auto* product = new QLabel(QStringLiteral("Dorvane"), this);
+    product->setObjectName(QStringLiteral("InfoProduct"));
+    product->setAlignment(Qt::AlignCenter);
+    layout->addWidget(product);
+    auto* line = new QLabel(QStringLiteral("Funktionssammlung für Dateioperationen"), this);
+    line->setObjectName(QStringLiteral("InfoLine"));
+    line->setAlignment(Qt::AlignCenter);
+    layout->addWidget(line);
+    auto* links = new QHBoxLayout;
+    links->addStretch(1);
+    auto* productPage = new TLinkLabel(QStringLiteral("LabelInfoProductPage"), QStringLiteral("Produktseite"), this);
+    productPage->setToolTip(QStringLiteral("Produktseite besuchen"));
+    auto* forum = new TLinkLabel(QStringLiteral("LabelInfoForum"), QStringLiteral("Anwenderforum"), this);
+    forum->setToolTip(QStringLiteral("Anwenderforum besuchen"));
+    links->addWidget(productPage);
+    links->addSpacing(24);
+    links->addWidget(forum);
+    links->addStretch(1);
+    layout->addSpacing(16);
+    layout->addLayout(links);
+    connect(productPage, &TLinkLabel::clicked, this, [] { ShellOpen(QStringLiteral("https://dorvane.org/")); });
+    connect(forum, &TLinkLabel::clicked, this, [] { ShellOpen(QStringLiteral("https://dorvane.org/forum/")); });
+    layout->addStretch(1);
+    auto* rights = new QLabel(rightsNotice, this);
+    rights->setObjectName(QStringLiteral("InfoRights"));
+    rights->setAlignment(Qt::AlignCenter);
+    rights->setWordWrap(true);
+    layout->addWidget(rights);
+}
+
+TUpdatePanel::TUpdatePanel(const QString& version, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LMDBackPanelUpdate"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PanelTitle(QStringLiteral("Aktualisierung"), this));
+    auto* installed = TToolPanel::AddSection(layout, QStringLiteral("1"), QStringLiteral("Installierte Version"),
+                                             QStringLiteral("Sie verwenden Dorvane %1.").arg(version));
+    Q_UNUSED(installed);
+    auto* startup = TToolPanel::AddSection(layout, QStringLiteral("2"), QStringLiteral("Automatische Prüfung"),
+        QStringLiteral("Überprüft beim Programmstart, ob eine neuere Version verfügbar ist."));
+    FlatCheckBoxUpdateStartup = new QCheckBox(QStringLiteral("Bei Programmstart prüfen"), this);
+    FlatCheckBoxUpdateStartup->setObjectName(QStringLiteral("FlatCheckBoxUpdateStartup"));
+    FlatCheckBoxUpdateStartup->setChecked(true);
+    startup->addWidget(FlatCheckBoxUpdateStartup);
+    layout->addStretch(1);
+}
+
+} // namespace dorvane::ui

@@ -1,0 +1,51 @@
+#pragma once
+// The three side panels that share the content area with the tools: the
+// settings panel, the information panel and the update panel.
+
+#include "app/engine/Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace dorvane::ui {
+
+class TSettingsPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSettingsPanel(QWidget* parent = nullptr);
+
+    // Shows the given fields in the controls.
+    void ShowFields(const TSettings& fields);
+    // Reads the four panel values from the controls into fields.
+    void ReadFields(TSettings& fields) const;
+
+    QRadioButton* FlatRadioButtonSettingsZLib;
+    QRadioButton* FlatRadioButtonSettingsBZip;
+    QRadioButton* FlatRadioButtonSettingsPPM;
+    QRadioButton* FlatRadioButtonSettingsNone;
+    QRadioButton* FlatRadioButtonSettingsDuration;
+    QRadioButton* FlatRadioButtonSettingsSize;
+    QRadioButton* FlatRadioButtonSettingsBalanced;
+    QComboBox* FlatComboBoxSettingsDeletion;
+    QCheckBox* FlatCheckBoxSettingsZerofiles;
+    QPushButton* LMDMMButtonSettingsCancel;
+    QPushButton* LMDMMButtonSettingsApply;
+};
+
+class TInfoPanel final : public QWidget {
+    Q_OBJECT
+public:
+    TInfoPanel(const QString& rightsNotice, QWidget* parent = nullptr);
+};
+
+class TUpdatePanel final : public QWidget {
+    Q_OBJECT
+public:
+    TUpdatePanel(const QString& version, QWidget* parent = nullptr);
+    QCheckBox* FlatCheckBoxUpdateStartup;
+};
+
+} // namespace dorvane::ui

@@ -1,0 +1,62 @@
+// Program entry: the application, German translations, the general error
+// handler, then the main window until it is closed.
+
+#include "app/main/FormMain.h"
+#include "app/main/Skin.h"
+#include "app/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <exception>
+
+namespace {
+
+// Unexpected errors of any handler end up here and are shown in a dialog.
+class DorvaneApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            ShowUnexpected(QString::fromUtf8(error.what()));
+        } catch (...) {
+            ShowUnexpected(QStringLiteral("Unbekannter Fehler"));
+        }
+        return false;
+    }
+
+private:
+    static void ShowUnexpected(const QString& message)
+    {
+        dorvane::ui::ShowMessage(nullptr, QMessageBox::Critical,
+                                 QStringLiteral("Ein unerwarteter Fehler ist aufgetreten:\n\n") + message);
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    DorvaneApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Dorvane"));
+    QApplication::setOrganizationName(QStringLiteral("Velbrook"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Dorvane"));
+    QApplication::setDesktopFileName(QStringLiteral("dorvane"));
+
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    dorvane::ui::ApplySkin(app);
+    dorvane::ui::TFormMain window(QApplication::arguments().mid(1));
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,210 @@
+// The main window: tool switching with its cancel flags, hover texts, the
+// side panels and the settings store.
+
+#include "app/main/FormMain.h"
+#include "app/main/SettingsStore.h"
+#include "app/main/SidePanels.h"
+#include "app/testing/PanelTestMain.h"
+#include "app/ui/ToolPanel.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+using namespace dorvane::ui;
+
+namespace {
+
+const char* const kFirstPages[kToolCount] = {"TrsPanelSearch1", "TrsPanelRename1", "TrsPanelAttributes1",
+                                             "TrsPanelCrypt",   "TrsPanelErase1",  "TrsPanelSplit",
+                                             "TrsPanelDuplicates1"};
+
+void RemoveSettingsFile()
+{
+    QFile::remove(SettingsStore::FilePath());
+}
+
+} // namespace
+
+class FormMainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { RemoveSettingsFile(); }
+
+    void startsOnTheSearchToolWithDefaults()
+    {
+        TFormMain form;
+        QCOMPARE(form.width(), 744);
+        QCOMPARE(form.height(), 544);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Dorvane"));
+        QVERIFY(form.ToolButton(Tool::Search)->isChecked());
+        QVERIFY(form.Panel(Tool::Search)->isVisibleTo(&form));
+        QCOMPARE(form.Panel(Tool::Search)->CurrentPage()->objectName(), QStringLiteral("TrsPanelSearch1"));
+        QCOMPARE(form.findChild<QLabel*>(QStringLiteral("LabelVersion"))->text(), TFormMain::VersionText());
+        QVERIFY(TFormMain::VersionText().startsWith(QStringLiteral("v")));
+        QCOMPARE(TFormMain::VersionText().count(QLatin1Char('.')), 3);
+
+        // First start: defaults in the fields and on the panel, nothing written.
+        QCOMPARE(form.Settings.CompressionType, 1);
+        QCOMPARE(form.Settings.CompressionPriority, 0);
+        QCOMPARE(form.Settings.DeletionType, 0);
+        QVERIFY(form.Settings.IgnoreZerofiles);
+        QVERIFY(form.Settings.CheckUpdate);
+        QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsZLib->isChecked());
+        QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsDuration->isChecked());
+        QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsDeletion->currentText(), QStringLiteral("Windows"));
+        QVERIFY(form.SettingsPanel()->FlatCheckBoxSettingsZerofiles->isChecked());
+        QVERIFY(form.UpdatePanel()->FlatCheckBoxUpdateStartup->isChecked());
+        QVERIFY(!SettingsStore::Exists());
+    }
+
+    void everyToolButtonShowsItsFirstPage()
+    {
+        TFormMain form;
+        form.show();
+        for (int i = 0; i < kToolCount; ++i) {
+            const Tool tool = static_cast<Tool>(i);
+            QTest::mouseClick(form.ToolButton(tool), Qt::LeftButton);
+            QVERIFY(form.ToolButton(tool)->isChecked());
+            for (int j = 0; j < kToolCount; ++j)
+                QCOMPARE(form.Panel(static_cast<Tool>(j))->isVisible(), i == j);
+            TToolPanel* panel = form.Panel(tool);
+            QCOMPARE(panel->CurrentPage()->objectName(), QString::fromUtf8(kFirstPages[i]));
+            QCOMPARE(panel->BackButton()->text(), QStringLiteral("Zurück"));
+            QVERIFY(!panel->BackButton()->isEnabled());
+            QCOMPARE(panel->NextButton()->text(), QStringLiteral("Weiter"));
+            const bool flags[] = {form.CancelSearch, form.CancelRename, form.CancelAttributes, form.CancelCrypt,
+                                  form.CancelErase,  form.CancelSplit,  form.CancelDuplicates};
+            for (int j = 0; j < kToolCount; ++j)
+                QCOMPARE(flags[j], i != j);
+        }
+    }
+
+    void hoverShowsTheToolDescription()
+    {
+        TFormMain form;
+        form.show();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(form.ToolButton(Tool::Erase), &enter);
+        QCOMPARE(form.LabelDesc()->text(),
+                 QStringLiteral("Ermöglicht das sichere Löschen von Dateien unter Anwendung bekannter Standards."));
+        QApplication::sendEvent(form.ToolButton(Tool::Split), &enter);
+        QVERIFY(form.LabelDesc()->text().startsWith(QStringLiteral("Ermöglicht das Splitten")));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(form.ToolButton(Tool::Split), &leave);
+        QCOMPARE(form.LabelDesc()->text(), TFormMain::RightsNotice());
+    }
+
+    void sidePanelsSetEveryCancelFlag()
+    {
+        TFormMain form;
+        form.show();
+        form.ActivateTool(Tool::Erase);
+        QVERIFY(!form.CancelErase);
+        form.LabelInfoClick();
+        QVERIFY(form.CancelErase && form.CancelSearch);
+        QVERIFY(form.InfoPanel()->isVisible());
+        QVERIFY(form.ToolButton(Tool::Search)->isEnabled());
+
+        form.ActivateTool(Tool::Erase);
+        QVERIFY(!form.InfoPanel()->isVisible());
+        form.LabelSettingsClick();
+        QVERIFY(form.CancelErase);
+        QVERIFY(form.SettingsPanel()->isVisible());
+        for (int i = 0; i < kToolCount; ++i)
+            QVERIFY(!form.ToolButton(static_cast<Tool>(i))->isEnabled());
+        form.LabelSettingsClick(); // already shown: nothing changes
+        QVERIFY(form.SettingsPanel()->isVisible());
+
+        // "Info" hides the settings panel without saving and enables the tools.
+        form.SettingsPanel()->FlatRadioButtonSettingsPPM->setChecked(true);
+        form.LabelInfoClick();
+        QVERIFY(!form.SettingsPanel()->isVisible());
+        QVERIFY(form.ToolButton(Tool::Search)->isEnabled());
+        QCOMPARE(form.Settings.CompressionType, 1);
+        QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsPPM->isChecked());
+
+        form.LabelVersionClick();
+        QVERIFY(form.UpdatePanel()->isVisible());
+        QVERIFY(!form.InfoPanel()->isVisible());
+    }
+
+    void settingsCancelRestoresAndApplyWrites()
+    {
+        {
+            TFormMain form;
+            form.show();
+            form.LabelSettingsClick();
+            form.SettingsPanel()->FlatRadioButtonSettingsBZip->setChecked(true);
+            form.SettingsPanel()->FlatRadioButtonSettingsSize->setChecked(true);
+            QTest::mouseClick(form.SettingsPanel()->LMDMMButtonSettingsCancel, Qt::LeftButton);
+            QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsZLib->isChecked());
+            QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsDuration->isChecked());
+            QCOMPARE(form.Settings.CompressionType, 1);
+            QVERIFY(!SettingsStore::Exists());
+
+            form.LabelSettingsClick();
+            form.SettingsPanel()->FlatRadioButtonSettingsBZip->setChecked(true);
+            form.SettingsPanel()->FlatRadioButtonSettingsSize->setChecked(true);
+            form.SettingsPanel()->FlatComboBoxSettingsDeletion->setCurrentIndex(3);
+            form.SettingsPanel()->FlatCheckBoxSettingsZerofiles->setChecked(false);
+            QTest::mouseClick(form.SettingsPanel()->LMDMMButtonSettingsApply, Qt::LeftButton);
+            QVERIFY(!form.SettingsPanel()->isVisible());
+            QVERIFY(form.ToolButton(Tool::Search)->isEnabled());
+            QCOMPARE(form.Settings.CompressionType, 2);
+            QCOMPARE(form.Settings.CompressionPriority, 1);
+        }
+        // The values survive a restart.
+        TFormMain again;
+        QCOMPARE(again.Settings.CompressionType, 2);
+        QCOMPARE(again.Settings.CompressionPriority, 1);
+        QCOMPARE(again.Settings.DeletionType, 3);
+        QVERIFY(!again.Settings.IgnoreZerofiles);
+        QVERIFY(again.SettingsPanel()->FlatRadioButtonSettingsBZip->isChecked());
+        QSettings stored(SettingsStore::FilePath(), QSettings::IniFormat);
+        QVERIFY(!stored.contains(QStringLiteral("CheckUpdate")));
+    }
+
+    void startupCheckBoxWritesAtOnce()
+    {
+        {
+            TFormMain form;
+            form.UpdatePanel()->FlatCheckBoxUpdateStartup->setChecked(false);
+            QVERIFY(!form.Settings.CheckUpdate);
+            QSettings stored(SettingsStore::FilePath(), QSettings::IniFormat);
+            QCOMPARE(stored.value(QStringLiteral("CheckUpdate")).toInt(), 0);
+        }
+        TFormMain again;
+        QVERIFY(!again.Settings.CheckUpdate);
+        QVERIFY(!again.UpdatePanel()->FlatCheckBoxUpdateStartup->isChecked());
+    }
+
+    void spoiledSettingsReadAsDefaults()
+    {
+        {
+            QSettings stored(SettingsStore::FilePath(), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("CompressionType"), QStringLiteral("zlib please"));
+            stored.setValue(QStringLiteral("CompressionPriority"), 2);
+            stored.setValue(QStringLiteral("DeletionType"), -4);
+        }
+        TFormMain form;
+        QCOMPARE(form.Settings.CompressionType, 1);
+        QCOMPARE(form.Settings.CompressionPriority, 2);
+        QCOMPARE(form.Settings.DeletionType, 0);
+        QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsBalanced->isChecked());
+    }
+
+    void closeSetsEveryCancelFlag()
+    {
+        TFormMain form;
+        form.show();
+        form.ActivateTool(Tool::Split);
+        QVERIFY(!form.CancelSplit);
+        form.close();
+        QVERIFY(form.CancelSplit && form.CancelSearch && form.CancelDuplicates);
+    }
+};
+
+DORVANE_PANEL_TEST_MAIN(FormMainTest)
+#include "FormMainTest.moc"

@@ -1,0 +1,155 @@
+// The shared widgets of the tool panels: the folder tree's selection entries,
+// the selection list commands and the digits-only key filter.
+
+#include "app/testing/PanelTestMain.h"
+#include "app/ui/DigitsOnlyKeyFilter.h"
+#include "app/ui/FolderTree.h"
+#include "app/ui/Marks.h"
+#include "app/ui/SelectionList.h"
+#include "app/ui/ToolPanel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace dorvane::ui;
+using dorvane::testing::TempDir;
+
+class UiWidgetsTest : public QObject {
+    Q_OBJECT
+
+private:
+    static std::vector<std::string> Entries(TFolderTree& tree) { return tree.SelectionEntries(); }
+
+    static SelectionListNames EraseNames()
+    {
+        return {QStringLiteral("ListViewEraseSelection"), QStringLiteral("LabelEraseSelectionCount"),
+                QStringLiteral("LMDMMButtonEraseAdd"), QStringLiteral("LMDMMButtonEraseDelete"),
+                QStringLiteral("PopupActionBarEraseSelection"), QStringLiteral("MenuItem4"),
+                QStringLiteral("MenuItem6"), QString(), QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")};
+    }
+
+private slots:
+    void folderTreeEntriesFollowTheTicks()
+    {
+        TempDir dir;
+        dir.write("root/a.txt");
+        dir.write("root/b.txt");
+        dir.write("root/sub1/x.txt");
+        dir.write("root/sub2/y.txt");
+        dir.write("root/sub2/deep/z.txt");
+        const std::string root = dir / "root";
+        TFolderTree tree(QStringLiteral("JamShellTreeSearch"), false);
+
+        tree.SetChecked(root, true);
+        QCOMPARE(Entries(tree), std::vector<std::string>{root + "/*"});
+
+        // Unticking a subfolder splits the folder into its other items.
+        tree.SetChecked(root + "/sub1", false);
+        QCOMPARE(Entries(tree), (std::vector<std::string>{root + "/a.txt", root + "/b.txt", root + "/sub2/*"}));
+
+        // Unticking deeper splits again; a re-tick inside an unticked folder stands alone.
+        tree.SetChecked(root + "/sub2/deep", false);
+        tree.SetChecked(root + "/sub1/x.txt", true);
+        QCOMPARE(Entries(tree), (std::vector<std::string>{root + "/a.txt", root + "/b.txt", root + "/sub1/x.txt",
+                                                          root + "/sub2/y.txt"}));
+
+        // Ticking the folder again decides for its whole subtree.
+        tree.SetChecked(root, true);
+        QCOMPARE(Entries(tree), std::vector<std::string>{root + "/*"});
+        tree.ClearSelection();
+        QVERIFY(Entries(tree).empty());
+
+        tree.SetChecked(root + "/a.txt", true);
+        tree.SetChecked(root + "/sub2", true);
+        QCOMPARE(Entries(tree), (std::vector<std::string>{root + "/a.txt", root + "/sub2/*"}));
+    }
+
+    void selectionListCommands()
+    {
+        TempDir dir;
+        const std::string a = dir.write("data/a.bin");
+        dir.write("data/.hidden");
+        dir.write("data/sub/b.bin");
+        bool cancel = true; // a set flag is cleared by "&Ordner einlesen"
+        TSelectionList list(EraseNames(), cancel);
+        QCOMPARE(list.CountLabel()->text(), QStringLiteral("0 Dateien"));
+
+        TestHooks().folders.push_back(QString::fromStdString(dir / "data"));
+        list.AddFolderToSelection();
+        QVERIFY(!cancel);
+        QCOMPARE(list.Paths(), (std::vector<std::string>{dir / "data/.hidden", a, dir / "data/sub/b.bin"}));
+        QCOMPARE(list.CountLabel()->text(), QStringLiteral("3 Dateien"));
+
+        // The same file twice is listed twice.
+        TestHooks().openFileNames.push_back({QString::fromStdString(a)});
+        list.AddFilesToSelection();
+        QCOMPARE(list.CountLabel()->text(), QStringLiteral("4 Dateien"));
+
+        // Cancelled dialogs leave the list alone.
+        list.AddFilesToSelection();
+        list.AddFolderToSelection();
+        QCOMPARE(list.CountLabel()->text(), QStringLiteral("4 Dateien"));
+
+        list.List()->topLevelItem(0)->setSelected(true);
+        list.List()->topLevelItem(3)->setSelected(true);
+        list.RemoveFromSelection();
+        QCOMPARE(list.Paths(), (std::vector<std::string>{a, dir / "data/sub/b.bin"}));
+        QCOMPARE(list.CountLabel()->text(), QStringLiteral("2 Dateien"));
+        list.RemoveFromSelection(); // nothing selected
+        QCOMPARE(list.CountLabel()->text(), QStringLiteral("2 Dateien"));
+        list.ClearList();
+        QCOMPARE(list.CountLabel()->text(), QStringLiteral("0 Dateien"));
+    }
+
+    void decryptListReadsOnlyContainers()
+    {
+        TempDir dir;
+        dir.write("x/one.dvc");
+        dir.write("x/TWO.DVC");
+        dir.write("x/plain.txt");
+        bool cancel = false;
+        SelectionListNames names = EraseNames();
+        names.mask = QStringLiteral("*.dvc");
+        TSelectionList list(names, cancel);
+        list.CollectFolderFiles(dir / "x/");
+        QCOMPARE(list.Paths(), (std::vector<std::string>{dir / "x/one.dvc", dir / "x/TWO.DVC"}));
+    }
+
+    void digitsOnlyFilter()
+    {
+        QLineEdit field;
+        DigitsOnlyKeyFilter::InstallOn(&field);
+        field.show();
+        QTest::keyClicks(&field, QStringLiteral("1a2-3,4"));
+        QCOMPARE(field.text(), QStringLiteral("1234"));
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QCOMPARE(field.text(), QStringLiteral("123"));
+        QTest::keyClick(&field, Qt::Key_Home);
+        QTest::keyClick(&field, Qt::Key_9);
+        QCOMPARE(field.text(), QStringLiteral("9123"));
+
+        QVERIFY(DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("-42")));
+        QVERIFY(DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("$1F")));
+        QVERIFY(!DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("12abc")));
+        QVERIFY(!DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("99999999999")));
+        QVERIFY(!DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("1.5")));
+    }
+
+    void resultLineAndMarks()
+    {
+        QCOMPARE(TToolPanel::ResultLine(3, 5, QStringLiteral("gelöscht")),
+                 QStringLiteral("3 von 5 Dateien erfolgreich gelöscht"));
+        QTreeWidgetItem item;
+        QCOMPARE(MarkOf(&item), kMarkNone);
+        SetMark(&item, kMarkSuccess);
+        QCOMPARE(MarkOf(&item), 3);
+        QVERIFY(!item.icon(0).isNull());
+        SetMark(&item, kMarkFailure);
+        QCOMPARE(MarkOf(&item), 4);
+    }
+};
+
+DORVANE_PANEL_TEST_MAIN(UiWidgetsTest)
+#include "UiWidgetsTest.moc"

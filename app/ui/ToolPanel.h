@@ -1,0 +1,93 @@
+#pragma once
+// The wizard frame every tool follows: pages shown one at a time, Back and
+// Next below them with captions that carry state, the cancel flag protocol,
+// and the shared run steps (BeginRun, PumpMessages, RequestCancel, EndRun).
+// A tool's panel derives from this class and builds its own pages.
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace dorvane::ui {
+
+inline const QString kCaptionBack = QStringLiteral("Zurück");
+inline const QString kCaptionNext = QStringLiteral("Weiter");
+inline const QString kCaptionCancel = QStringLiteral("Abbrechen");
+inline const QString kCaptionStart = QStringLiteral("Vorgang starten");
+inline const QString kCaptionNewOperation = QStringLiteral("Neuer Vorgang");
+
+// What EndRun shows; see the per-tool texts of each panel.
+struct EndRunTexts {
+    QLabel* heading = nullptr;
+    QLabel* info = nullptr;
+    QProgressBar* progress = nullptr;
+    QWidget* runPage = nullptr; // enabled again
+    QString finished;
+    QString cancelled;
+    QString resultLine; // written into info when not empty
+    QString backCaption = kCaptionBack;
+    bool backEnabled = false;
+    QString nextCaption = kCaptionNewOperation;
+};
+
+class TToolPanel : public QWidget {
+    Q_OBJECT
+public:
+    TToolPanel(const QString& objectName, const QString& title, bool& cancelFlag, QWidget* parent = nullptr);
+
+    // The tool's own part of activating it: its first page, the captions and
+    // the tool's resets. The window has already set the cancel flags.
+    virtual void Activate() = 0;
+
+    bool& CancelFlag() const { return m_cancel; }
+    QPushButton* BackButton() const { return m_back; }
+    QPushButton* NextButton() const { return m_next; }
+    QWidget* CurrentPage() const;
+    QString Title() const { return m_title; }
+
+    // successes + " von " + total + " Dateien erfolgreich " + verb
+    static QString ResultLine(int successes, int total, const QString& verb);
+
+    // Shared builders for the pages.
+    // A numbered section: the number badge ("1", "2", ... or ">"), a bold
+    // title and an explanation text that wraps. Returns the section widget;
+    // its layout takes the section's controls (AddSection adds it to layout).
+    static QWidget* MakeSection(const QString& number, const QString& title, const QString& text = {});
+    static QVBoxLayout* AddSection(QVBoxLayout* layout, const QString& number, const QString& title,
+                                   const QString& text = {});
+    // A report list with the given columns, marks from ImageListMain.
+    static QTreeWidget* MakeRunList(const QString& objectName, const QStringList& columns = {QStringLiteral("Datei")});
+    static QProgressBar* MakeProgressBar(const QString& objectName);
+    static QLabel* MakeLabel(const QString& objectName, const QString& text);
+
+protected:
+    // Creates a page (objectName e.g. "TrsPanelSearch1") with a QVBoxLayout.
+    QWidget* AddPage(const QString& objectName);
+    QVBoxLayout* PageLayout(QWidget* page) const;
+    void CreateWizardButtons(const QString& backName, const QString& nextName);
+    // Shows page and hides the others.
+    void ShowPage(QWidget* page);
+    // Back "Zurück" disabled, Next "Weiter" enabled, on the given page.
+    void ShowFirstPage(QWidget* page);
+
+    // Shows the run page, Back "Abbrechen" enabled, Next disabled, clears the
+    // cancel flag and pumps. The panel sets its running texts and list after.
+    void BeginRun(QWidget* runPage);
+    void PumpMessages();
+    void RequestCancel();
+    void EndRun(const EndRunTexts& texts);
+
+private:
+    bool& m_cancel;
+    QString m_title;
+    QLabel* m_titleLabel = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_next = nullptr;
+};
+
+} // namespace dorvane::ui
