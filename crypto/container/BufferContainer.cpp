@@ -1,0 +1,173 @@
+#include "crypto/container/BufferContainer.h"
+
+#include "crypto/container/ContainerError.h"
+#include "crypto/container/PayloadCipher.h"
+#include "crypto/container/PayloadCodecs.h"
+#include "crypto/cipher/BufferCrc32.h"
+
+#include <cstring>
+#include <limits>
+
+namespace dorvane {
+
+namespace {
+
+constexpr std::uint8_t kRecordMagic[4] = {'A', 'A', 'C', 'S'};
+
+// Appends the compressed block to out (which holds the header's room).
+bool CompressPayload(const TMethodParameters& method, const std::uint8_t* data, std::size_t size, Bytes& out)
+{
+    switch (method.family) {
+    case TCompressorFamily::Stored:
+        out.insert(out.end(), data, data + size);
+        return true;
+    case TCompressorFamily::Zlib:
+        return codecs::ZlibCompress(data, size, method.level, out);
+    case TCompressorFamily::Bzip2:
+        return codecs::Bzip2Compress(data, size, method.level, out);
+    case TCompressorFamily::Ppm:
+        return codecs::PpmCompress(data, size, method, out);
+    case TCompressorFamily::Unknown:
+        break;
+    }
+    return false;
+}
+
+bool DecompressPayload(const TMethodParameters& method, const std::uint8_t* payload, std::size_t size,
+                       std::size_t announced, Bytes& out)
+{
+    switch (method.family) {
+    case TCompressorFamily::Stored:
+        // A stored payload is the block; it may not claim more than announced.
+        if (size > announced)
+            return false;
+        out.assign(payload, payload + size);
+        return true;
+    case TCompressorFamily::Zlib:
+        return codecs::ZlibDecompress(payload, size, announced, out);
+    case TCompressorFamily::Bzip2:
+        return codecs::Bzip2Decompress(payload, size, announced, out);
+    case TCompressorFamily::Ppm:
+        return codecs::PpmDecompress(payload, size, announced, method, out);
+    case TCompressorFamily::Unknown:
+        break;
+    }
+    return false;
+}
+
+bool CompressAndEncrypt(const std::uint8_t* data, std::size_t size, Bytes& output, std::string_view password,
+                        int method, bool skipChecksum)
+{
+    TBufferHeader header;
+    header.uncompressedSize = static_cast<std::uint32_t>(size);
+    header.method = static_cast<std::uint8_t>(method);
+    header.encrypted = !password.empty();
+    header.passwordFlag = header.encrypted;
+    if (!skipChecksum) {
+        header.hasChecksum = true;
+        header.checksum = BufferCrc32(0, data, static_cast<std::int64_t>(size));
+    }
+
+    // The payload is built right behind the header's room, so the record
+    // needs no second copy.
+    output.assign(kRecordHeaderSize, 0);
+    if (!CompressPayload(MethodParameters(method), data, size, output))
+        return false;
+    const std::size_t payloadSize = output.size() - kRecordHeaderSize;
+    if (payloadSize == 0 || payloadSize > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    if (header.encrypted)
+        EncodeWithPassword(password, output.data() + kRecordHeaderSize, payloadSize);
+    header.payloadSize = static_cast<std::uint32_t>(payloadSize);
+    WriteBufferHeader(header, output.data());
+    return true;
+}
+
+} // namespace
+
+bool ReadBufferHeader(const std::uint8_t* data, std::size_t size, TBufferHeader& header)
+{
+    if (data == nullptr || size < kRecordHeaderSize || std::memcmp(data, kRecordMagic, 4) != 0)
+        return false;
+    header.payloadSize = LoadLe32(data + 4);
+    header.uncompressedSize = LoadLe32(data + 8);
+    header.checksum = LoadLe32(data + 12);
+    header.method = data[16];
+    header.hasChecksum = data[17] != 0;
+    header.encrypted = data[18] != 0;
+    header.passwordFlag = data[19] != 0;
+    header.extraSize = LoadLeInt32(data + 20);
+    return true;
+}
+
+void WriteBufferHeader(const TBufferHeader& header, std::uint8_t* out)
+{
+    std::memcpy(out, kRecordMagic, 4);
+    StoreLe32(out + 4, header.payloadSize);
+    StoreLe32(out + 8, header.uncompressedSize);
+    StoreLe32(out + 12, header.checksum);
+    out[16] = header.method;
+    out[17] = header.hasChecksum ? 1 : 0;
+    out[18] = header.encrypted ? 1 : 0;
+    out[19] = header.passwordFlag ? 1 : 0;
+    StoreLe32(out + 20, static_cast<std::uint32_t>(header.extraSize));
+}
+
+bool CompressAndEncryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password,
+                              int method, bool skipChecksum)
+{
+    output.clear();
+    if (size <= 0 || data == nullptr || size > std::numeric_limits<std::int32_t>::max())
+        return false;
+    bool ok = false;
+    try {
+        ok = CompressAndEncrypt(data, static_cast<std::size_t>(size), output, password, method, skipChecksum);
+    } catch (...) {
+        // A compressor or the cipher giving up (memory included) fails the buffer.
+        ok = false;
+    }
+    if (!ok)
+        output.clear();
+    return ok;
+}
+
+bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password)
+{
+    output.clear();
+    if (size <= 0)
+        return false;
+    TBufferHeader header;
+    if (!ReadBufferHeader(data, static_cast<std::size_t>(size), header))
+        return false;
+    // The total is computed in 64 bits: hostile fields must not wrap around.
+    const std::int64_t total = static_cast<std::int64_t>(kRecordHeaderSize) + header.extraSize +
+                               static_cast<std::int64_t>(header.payloadSize);
+    if (total != size || header.extraSize < 0)
+        throw EContainerError(TContainerErrorKind::InvalidLength,
+                              "DecompressAndDecryptBuffer error: Invalid length of compressed data");
+    if (header.encrypted && password.empty())
+        return false;
+
+    bool ok = false;
+    try {
+        const std::uint8_t* payload = data + kRecordHeaderSize + header.extraSize;
+        Bytes decrypted;
+        if (header.encrypted) {
+            decrypted.assign(payload, payload + header.payloadSize);
+            DecodeWithPassword(password, decrypted.data(), decrypted.size());
+            payload = decrypted.data();
+        }
+        ok = DecompressPayload(MethodParameters(header.method), payload, header.payloadSize,
+                               header.uncompressedSize, output);
+        if (ok && header.hasChecksum)
+            ok = BufferCrc32(0, output.data(), static_cast<std::int64_t>(output.size())) == header.checksum;
+    } catch (...) {
+        // A decompressor or the cipher giving up is a damaged record, not an error of the caller.
+        ok = false;
+    }
+    if (!ok)
+        output.clear();
+    return ok;
+}
+
+} // namespace dorvane

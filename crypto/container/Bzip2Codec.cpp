@@ -1,0 +1,120 @@
+#include "crypto/container/PayloadCodecs.h"
+
+#include <algorithm>
+#include <bzlib.h>
+
+namespace dorvane::codecs {
+
+namespace {
+
+class Bzip2Compressor final {
+public:
+    explicit Bzip2Compressor(int blockSize100k)
+    {
+        m_ready = BZ2_bzCompressInit(&m_stream, blockSize100k, 0, 0) == BZ_OK;
+    }
+    ~Bzip2Compressor()
+    {
+        if (m_ready)
+            BZ2_bzCompressEnd(&m_stream);
+    }
+    Bzip2Compressor(const Bzip2Compressor&) = delete;
+    Bzip2Compressor& operator=(const Bzip2Compressor&) = delete;
+    bool Ready() const { return m_ready; }
+    bz_stream& operator*() { return m_stream; }
+
+private:
+    bz_stream m_stream{};
+    bool m_ready = false;
+};
+
+class Bzip2Decompressor final {
+public:
+    Bzip2Decompressor() { m_ready = BZ2_bzDecompressInit(&m_stream, 0, 0) == BZ_OK; }
+    ~Bzip2Decompressor()
+    {
+        if (m_ready)
+            BZ2_bzDecompressEnd(&m_stream);
+    }
+    Bzip2Decompressor(const Bzip2Decompressor&) = delete;
+    Bzip2Decompressor& operator=(const Bzip2Decompressor&) = delete;
+    bool Ready() const { return m_ready; }
+    bz_stream& operator*() { return m_stream; }
+
+private:
+    bz_stream m_stream{};
+    bool m_ready = false;
+};
+
+} // namespace
+
+bool Bzip2Compress(const std::uint8_t* data, std::size_t size, int blockSize100k, Bytes& out)
+{
+    Bzip2Compressor compressor(blockSize100k);
+    if (!compressor.Ready())
+        return false;
+    bz_stream& s = *compressor;
+    const std::size_t base = out.size();
+    std::size_t room = FirstCompressionRoom(size);
+    std::size_t produced = 0;
+    out.resize(base + room);
+    s.next_in = reinterpret_cast<char*>(const_cast<std::uint8_t*>(data));
+    s.avail_in = static_cast<unsigned>(size);
+    for (;;) {
+        s.next_out = reinterpret_cast<char*>(out.data() + base + produced);
+        s.avail_out = static_cast<unsigned>(room - produced);
+        const int rc = BZ2_bzCompress(&s, BZ_FINISH);
+        produced = room - s.avail_out;
+        if (rc == BZ_STREAM_END)
+            break;
+        if (rc != BZ_FINISH_OK)
+            return false;
+        if (s.avail_out == 0) {
+            room += 256;
+            out.resize(base + room);
+        }
+    }
+    out.resize(base + produced);
+    return produced > 0;
+}
+
+bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, Bytes& out)
+{
+    if (announced == 0 || size == 0)
+        return false;
+    Bzip2Decompressor decompressor;
+    if (!decompressor.Ready())
+        return false;
+    bz_stream& s = *decompressor;
+    const std::size_t limit = announced + 1;
+    std::size_t room = std::min(limit, kFirstDecompressionRoom);
+    std::size_t produced = 0;
+    out.resize(room);
+    s.next_in = reinterpret_cast<char*>(const_cast<std::uint8_t*>(payload));
+    s.avail_in = static_cast<unsigned>(size);
+    for (;;) {
+        s.next_out = reinterpret_cast<char*>(out.data() + produced);
+        s.avail_out = static_cast<unsigned>(room - produced);
+        const int rc = BZ2_bzDecompress(&s);
+        produced = room - s.avail_out;
+        if (rc == BZ_STREAM_END)
+            break;
+        if (rc != BZ_OK)
+            return false;
+        if (s.avail_out == 0) {
+            if (room == limit)
+                return false;
+            room = GrowRoom(room, limit);
+            out.resize(room);
+        } else if (s.avail_in == 0) {
+            // The library would wait for more input forever: the stream is cut short.
+            return false;
+        }
+    }
+    if (produced == 0 || produced > announced)
+        return false;
+    out.resize(produced);
+    return true;
+}
+
+} // namespace dorvane::codecs

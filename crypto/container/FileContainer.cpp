@@ -1,0 +1,252 @@
+#include "crypto/container/FileContainer.h"
+
+#include "crypto/container/BufferContainer.h"
+#include "crypto/container/Bytes.h"
+#include "crypto/cipher/BufferCrc32.h"
+#include "crypto/container/CompressionMethod.h"
+#include "crypto/container/ContainerError.h"
+#include "crypto/container/PayloadCipher.h"
+#include "crypto/container/SafeOutputFile.h"
+#include "platform/engine/FileSystem.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorvane {
+
+namespace {
+
+constexpr std::uint8_t kFileMagic[4] = {'E', 'H', 'F', 'S'};
+constexpr std::uint8_t kRecordMagic[4] = {'A', 'A', 'C', 'S'};
+constexpr std::uint8_t kFormatVersion[4] = {0xD7, 0xA3, 0x80, 0x40}; // 4.02 as IEEE-754 single
+constexpr std::size_t kCheckBlockOffset = 28;
+constexpr std::size_t kCheckBlockSize = 100;
+
+std::string Quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+[[noreturn]] void Fail(TContainerErrorKind kind, const std::string& text, const std::string& name,
+                       const std::string& tail = {})
+{
+    throw EContainerError(kind, text + Quoted(name) + tail);
+}
+
+// A read-only file handle closed on every path.
+class TInputFile final {
+public:
+    explicit TInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~TInputFile()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    std::int64_t Size() const
+    {
+        struct stat info{};
+        return fstat(m_fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+    }
+    // Reads until size bytes are in or the file ends; -1 on an error.
+    std::int64_t ReadFull(std::uint8_t* data, std::size_t size)
+    {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = read(m_fd, data + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<std::int64_t>(done);
+    }
+    bool SeekTo(std::int64_t position) { return lseek(m_fd, position, SEEK_SET) == position; }
+
+private:
+    int m_fd;
+};
+
+std::array<std::uint8_t, kCheckBlockSize> PlainCheckBlock()
+{
+    std::array<std::uint8_t, kCheckBlockSize> block{};
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<std::uint8_t>(i);
+    return block;
+}
+
+std::array<std::uint8_t, kFileHeaderSize> BuildFileHeader(std::string_view password, int method)
+{
+    std::array<std::uint8_t, kFileHeaderSize> header{};
+    std::memcpy(header.data(), kFileMagic, 4);
+    std::memcpy(header.data() + 4, kFormatVersion, 4);
+    header[13] = static_cast<std::uint8_t>(method);
+    if (!password.empty()) {
+        auto check = PlainCheckBlock();
+        header[8] = 1;
+        StoreLe32(header.data() + 9, BufferCrc32(0, check.data(), static_cast<std::int64_t>(check.size())));
+        EncodeWithPassword(password, check.data(), check.size());
+        std::memcpy(header.data() + kCheckBlockOffset, check.data(), check.size());
+    }
+    return header;
+}
+
+// Percentage for the progress handler, rounded to the nearest integer with
+// ties to even (the default rounding mode).
+double Percent(std::int64_t position, std::int64_t size)
+{
+    return std::nearbyint(100.0 * static_cast<double>(position) / static_cast<double>(size));
+}
+
+bool CancelRequested(const ContainerProgress& progress, std::int64_t position, std::int64_t size)
+{
+    if (!progress)
+        return false;
+    bool cancel = false;
+    progress(Percent(position, size), cancel);
+    return cancel;
+}
+
+void CheckPassword(const std::array<std::uint8_t, kFileHeaderSize>& header, std::string_view password,
+                   const std::string& source)
+{
+    if (header[8] == 0)
+        return; // an unencrypted container ignores the password
+    if (password.empty())
+        Fail(TContainerErrorKind::PasswordMissing, "Cannot decrypt file ", source, ". Please specify password.");
+    std::array<std::uint8_t, kCheckBlockSize> check{};
+    std::memcpy(check.data(), header.data() + kCheckBlockOffset, check.size());
+    DecodeWithPassword(password, check.data(), check.size());
+    if (BufferCrc32(0, check.data(), static_cast<std::int64_t>(check.size())) != LoadLe32(header.data() + 9))
+        Fail(TContainerErrorKind::PasswordWrong, "Cannot decrypt file ", source, ". Invalid password.");
+}
+
+} // namespace
+
+bool CompressAndEncryptFile(const std::string& source, const std::string& dest, std::string_view password,
+                            const ContainerProgress& progress, int method)
+{
+    TInputFile input(source);
+    if (!input.IsOpen())
+        Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", source);
+    TSafeOutputFile output;
+    if (!output.Create(dest))
+        Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
+
+    const auto header = BuildFileHeader(password, method);
+    if (!output.Write(header.data(), header.size()))
+        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+
+    const std::int64_t size = input.Size();
+    if (size < 0)
+        Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+    Bytes block(static_cast<std::size_t>(std::min<std::int64_t>(MethodBlockSize(method), size)));
+    Bytes record;
+    for (std::int64_t position = 0; position < size;) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(MethodBlockSize(method), size - position));
+        const std::int64_t got = input.ReadFull(block.data(), wanted);
+        // A file that shrank while it was read is a read failure, not the end:
+        // its original must not be replaced by a shorter copy.
+        if (got != static_cast<std::int64_t>(wanted))
+            Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+        position += got;
+        if (!CompressAndEncryptBuffer(block.data(), got, record, password, method, true))
+            throw EContainerError(TContainerErrorKind::CompressionFailed, "Compression error.");
+        if (!output.Write(record.data(), record.size()))
+            Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        if (CancelRequested(progress, position, size))
+            return false; // the temporary file goes with output
+    }
+    if (!output.Commit())
+        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+    return true;
+}
+
+bool DecompressAndDecryptFile(const std::string& source, const std::string& dest, std::string_view password,
+                              const ContainerProgress& progress)
+{
+    TInputFile input(source);
+    if (!input.IsOpen())
+        Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", source);
+
+    std::array<std::uint8_t, kFileHeaderSize> header{};
+    if (input.ReadFull(header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
+        Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+    const std::int32_t extraSize = LoadLeInt32(header.data() + 14);
+    if (std::memcmp(header.data(), kFileMagic, 4) != 0 || extraSize < 0)
+        Fail(TContainerErrorKind::InvalidHeader, "File ", source,
+             " is not an encrypted container file or has invalid header.");
+    // Header and password first: a wrong password must not even create the output.
+    CheckPassword(header, password, source);
+
+    TSafeOutputFile output;
+    if (!output.Create(dest))
+        Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
+
+    const std::int64_t size = input.Size();
+    std::int64_t position = static_cast<std::int64_t>(kFileHeaderSize) + extraSize;
+    if (size < 0 || (position < size && !input.SeekTo(position)))
+        Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+    Bytes record(kRecordHeaderSize + static_cast<std::size_t>(MethodBlockSize(header[13])));
+    Bytes block;
+    while (position < size) {
+        if (input.ReadFull(record.data(), kRecordHeaderSize) != static_cast<std::int64_t>(kRecordHeaderSize))
+            Fail(TContainerErrorKind::RecordHeaderShort, "Cannot read buffer header from file ", source);
+        position += static_cast<std::int64_t>(kRecordHeaderSize);
+        // The payload length is trusted only as far as the file reaches, so a
+        // hostile length can never make the buffer larger than the file.
+        const std::int64_t payloadSize = LoadLeInt32(record.data() + 4);
+        if (payloadSize < 0 || payloadSize > size - position)
+            Fail(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
+        const std::size_t recordSize = kRecordHeaderSize + static_cast<std::size_t>(payloadSize);
+        if (record.size() < recordSize)
+            record.resize(recordSize);
+        if (input.ReadFull(record.data() + kRecordHeaderSize, static_cast<std::size_t>(payloadSize)) != payloadSize)
+            Fail(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
+        position += payloadSize;
+        if (!DecompressAndDecryptBuffer(record.data(), static_cast<std::int64_t>(recordSize), block, password))
+            throw EContainerError(TContainerErrorKind::DecompressionFailed, "Decompression error.");
+        if (!output.Write(block.data(), block.size()))
+            Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        if (CancelRequested(progress, position, size))
+            return false;
+    }
+    if (!output.Commit())
+        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+    return true;
+}
+
+bool FileIsEncrypted(const std::string& fileName)
+{
+    if (!FileExists(fileName))
+        return false;
+    TInputFile input(fileName);
+    if (!input.IsOpen())
+        Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", fileName);
+    std::array<std::uint8_t, kRecordHeaderSize> head{};
+    const std::int64_t got = input.ReadFull(head.data(), head.size());
+    if (got < 4)
+        return false;
+    const std::int64_t size = input.Size();
+    if (size < static_cast<std::int64_t>(kFileHeaderSize))
+        return false;
+    if (std::memcmp(head.data(), kFileMagic, 4) == 0)
+        return head[8] != 0;
+    if (std::memcmp(head.data(), kRecordMagic, 4) == 0)
+        return head[18] != 0;
+    return false;
+}
+
+} // namespace dorvane

@@ -1,0 +1,44 @@
+#pragma once
+// The compressors behind the buffer record's payload, one family per source
+// file. Compressors append their output to a buffer (which already holds the
+// record header's room); decompressors produce at most `announced` bytes and
+// fail on anything more, so a damaged or hostile record can never make them
+// allocate beyond the size its header announces or write past a buffer.
+// Internal to the container library.
+
+#include "crypto/container/Bytes.h"
+#include "crypto/container/CompressionMethod.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dorvane::codecs {
+
+// Output area rule shared by zlib and bzip2: (size / 10 + size + 267) rounded
+// down to a multiple of 256, grown in steps of 256 bytes when too small.
+std::size_t FirstCompressionRoom(std::size_t size);
+
+bool ZlibCompress(const std::uint8_t* data, std::size_t size, int level, Bytes& out);
+bool ZlibDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, Bytes& out);
+
+bool Bzip2Compress(const std::uint8_t* data, std::size_t size, int blockSize100k, Bytes& out);
+bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, Bytes& out);
+
+// PPM payload: the block size word, then one length-prefixed stream per piece
+// of at most `pieceSize` bytes.
+bool PpmCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out);
+bool PpmDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced,
+                   const TMethodParameters& method, Bytes& out);
+
+// Room for the next step of a decompressor's output: doubled each time, never
+// above limit.
+inline std::size_t GrowRoom(std::size_t room, std::size_t limit)
+{
+    return room >= limit / 2 ? limit : room * 2;
+}
+
+// First output area of a decompressor that may produce up to `limit` bytes:
+// large enough for any block this format writes, so valid records never grow.
+inline constexpr std::size_t kFirstDecompressionRoom = 2u * 1024 * 1024;
+
+} // namespace dorvane::codecs

@@ -1,0 +1,152 @@
+// One file of an encrypt or decrypt run: outputs, file times, and when an
+// original may go (only after its replacement is complete).
+
+#include "crypto/container/Containers.h"
+#include "crypto/container/CryptFileSteps.h"
+#include "crypto/container/tests/TestData.h"
+#include "platform/engine/FileSystem.h"
+#include "platform/testing/TempDir.h"
+#include "shredder/engine/FileShredder.h"
+
+#include <gtest/gtest.h>
+
+namespace dorvane {
+namespace {
+
+using testing::AsString;
+using testing::MixedBytes;
+using testing::TempDir;
+
+constexpr FileTime kCreated = 132000000000000000;
+constexpr FileTime kAccessed = 133000000000000000;
+constexpr FileTime kWritten = 132500000000000000;
+
+TCryptOptions Originals(int deletionType = 0)
+{
+    TCryptOptions options;
+    options.password = "Geheim";
+    options.method = 1;
+    options.deletionType = deletionType;
+    return options;
+}
+
+TEST(CryptFileSteps, OutputNames)
+{
+    TCryptOptions copies = Originals();
+    copies.originals = false;
+    copies.outputFolder = "/out";
+    EXPECT_EQ(EncryptedOutputName("/a/b/Brief.txt", Originals()), "/a/b/Brief.txt.dvc");
+    EXPECT_EQ(EncryptedOutputName("/a/b/Brief.txt", copies), "/out/Brief.txt.dvc");
+    EXPECT_EQ(DecryptedOutputName("/a/b/Brief.txt.dvc", Originals()), "/a/b/Brief.txt");
+    EXPECT_EQ(DecryptedOutputName("/a/b/Brief.txt.DVC", copies), "/out/Brief.txt");
+}
+
+// Every deletion type removes the original (read-only or not) only once the
+// container is there, and the container keeps the three file times.
+TEST(CryptFileSteps, OriginalsAreReplacedByEveryDeletionType)
+{
+    for (const int deletionType : {0, 1, 2, 3}) {
+        SCOPED_TRACE(deletionType);
+        TempDir dir;
+        const std::string content = AsString(MixedBytes(70000));
+        const std::string source = dir.write("Bericht.doc", content);
+        ASSERT_TRUE(SetFileTimes(source, {kCreated, kAccessed, kWritten}));
+        ASSERT_TRUE(SetFileAttributes(source, kAttrReadOnly));
+        TFileShredder shredder;
+        EXPECT_EQ(EncryptOneFile(source, Originals(deletionType), nullptr, shredder), TCryptFileResult::Done);
+        EXPECT_FALSE(FileExists(source));
+        const auto times = GetFileTimes(source + ".dvc");
+        ASSERT_TRUE(times);
+        EXPECT_EQ(times->lastWrite, kWritten);
+        EXPECT_EQ(times->lastAccess, kAccessed);
+
+        // And back: the container goes, the file returns with the container's times.
+        EXPECT_EQ(DecryptOneFile(source + ".dvc", Originals(), nullptr), TCryptFileResult::Done);
+        EXPECT_FALSE(FileExists(source + ".dvc"));
+        EXPECT_TRUE(TempDir::read(source) == content);
+        EXPECT_EQ(GetFileTimes(source)->lastWrite, kWritten);
+    }
+}
+
+TEST(CryptFileSteps, OtherDeletionTypesKeepTheOriginal)
+{
+    TempDir dir;
+    const std::string source = dir.write("a.txt", "text");
+    TFileShredder shredder;
+    EXPECT_EQ(EncryptOneFile(source, Originals(7), nullptr, shredder), TCryptFileResult::Done);
+    EXPECT_TRUE(FileExists(source));
+    EXPECT_TRUE(FileIsEncrypted(source + ".dvc"));
+}
+
+TEST(CryptFileSteps, ContainersAndPlainFilesAreRefused)
+{
+    TempDir dir;
+    TFileShredder shredder;
+    const std::string source = dir.write("a.txt", "text");
+    ASSERT_EQ(EncryptOneFile(source, Originals(7), nullptr, shredder), TCryptFileResult::Done);
+    // A container in the encryption list stays as it is.
+    const std::string container = TempDir::read(source + ".dvc");
+    EXPECT_EQ(EncryptOneFile(source + ".dvc", Originals(), nullptr, shredder), TCryptFileResult::Failed);
+    EXPECT_EQ(TempDir::read(source + ".dvc"), container);
+    EXPECT_FALSE(FileExists(source + ".dvc.dvc"));
+    // A plain file in the decryption list fails.
+    EXPECT_EQ(DecryptOneFile(source, Originals(), nullptr), TCryptFileResult::Failed);
+    EXPECT_EQ(TempDir::read(source), "text");
+}
+
+TEST(CryptFileSteps, WrongPasswordKeepsContainerAndExistingFile)
+{
+    TempDir dir;
+    TFileShredder shredder;
+    const std::string source = dir.write("a.txt", "first");
+    ASSERT_EQ(EncryptOneFile(source, Originals(7), nullptr, shredder), TCryptFileResult::Done);
+    dir.write("a.txt", "newer text");
+    TCryptOptions wrong = Originals();
+    wrong.password = "geheim";
+    EXPECT_EQ(DecryptOneFile(source + ".dvc", wrong, nullptr), TCryptFileResult::Failed);
+    EXPECT_TRUE(FileExists(source + ".dvc"));
+    EXPECT_EQ(TempDir::read(source), "newer text");
+}
+
+TEST(CryptFileSteps, ReadOnlyContainerStaysButCounts)
+{
+    TempDir dir;
+    TFileShredder shredder;
+    const std::string source = dir.write("a.txt", "content");
+    ASSERT_EQ(EncryptOneFile(source, Originals(), nullptr, shredder), TCryptFileResult::Done);
+    ASSERT_TRUE(SetFileAttributes(source + ".dvc", kAttrReadOnly));
+    EXPECT_EQ(DecryptOneFile(source + ".dvc", Originals(), nullptr), TCryptFileResult::Done);
+    EXPECT_TRUE(FileExists(source + ".dvc"));
+    EXPECT_EQ(TempDir::read(source), "content");
+}
+
+TEST(CryptFileSteps, CancelKeepsTheOriginalAndLeavesNoOutput)
+{
+    TempDir dir;
+    TFileShredder shredder;
+    const std::string content = AsString(MixedBytes(3 * 524288));
+    const std::string source = dir.write("big.bin", content);
+    const ContainerProgress cancel = [](double, bool& stop) { stop = true; };
+    EXPECT_EQ(EncryptOneFile(source, Originals(), cancel, shredder), TCryptFileResult::Cancelled);
+    EXPECT_TRUE(TempDir::read(source) == content);
+    EXPECT_EQ(ListDirectory(dir.path(), "*", ListWhat::Everything).size(), 1u);
+}
+
+TEST(CryptFileSteps, CopiesLeaveTheSourcesAlone)
+{
+    TempDir dir;
+    TFileShredder shredder;
+    const std::string source = dir.write("in/a.txt", "alpha");
+    TCryptOptions copies = Originals();
+    copies.originals = false;
+    copies.outputFolder = dir.mkdir("out");
+    EXPECT_EQ(EncryptOneFile(source, copies, nullptr, shredder), TCryptFileResult::Done);
+    EXPECT_TRUE(FileExists(source));
+    copies.outputFolder = dir.mkdir("back");
+    EXPECT_EQ(DecryptOneFile(dir / "out/a.txt.dvc", copies, nullptr), TCryptFileResult::Done);
+    EXPECT_TRUE(FileExists(dir / "out/a.txt.dvc"));
+    EXPECT_EQ(TempDir::read(dir / "back/a.txt"), "alpha");
+}
+
+} // namespace
+} // namespace dorvane
