@@ -1,0 +1,400 @@
+#include "app/shell/FileTypeRegistration.h"
+
+#include "platform/engine/FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace dorvane {
+
+const std::vector<TFileType>& DorvaneFileTypes()
+{
+    static const std::vector<TFileType> types = {
+        {".dvc", "application/x-dorvane-encrypted", "Verschlüsseltes Dokument", "EHFS"},
+        {".dvp", "application/x-dorvane-part", "Aufgeteiltes Dokument", ""},
+    };
+    return types;
+}
+
+namespace {
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// An absolute folder from the variable, else home + fallback.
+std::string BaseDirectory(const char* variable, const char* fallback)
+{
+    std::string value = Environment(variable);
+    if (!value.empty() && value[0] == '/')
+        return WithTrailingSeparator(value);
+    const std::string home = Environment("HOME");
+    if (home.empty() || home[0] != '/')
+        return {};
+    return WithTrailingSeparator(home) + fallback;
+}
+
+std::vector<std::string> DirectoryList(const char* variable, const char* fallback)
+{
+    std::string value = Environment(variable);
+    if (value.empty())
+        value = fallback;
+    std::vector<std::string> dirs;
+    std::stringstream stream(value);
+    for (std::string item; std::getline(stream, item, ':');)
+        if (!item.empty() && item[0] == '/')
+            dirs.push_back(WithTrailingSeparator(item));
+    return dirs;
+}
+
+std::string LowerAscii(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+bool IsOwnType(const std::string& mimeType)
+{
+    const auto& types = DorvaneFileTypes();
+    return std::any_of(types.begin(), types.end(), [&](const TFileType& t) { return t.mimeType == mimeType; });
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct TWriteResult {
+    bool ok = false;
+    bool changed = false;
+};
+
+// Replaces path with content through a temporary file in the same folder, so
+// a reader never sees half a file; a file that already holds content is left
+// alone.
+TWriteResult WriteIfChanged(const std::string& path, const std::string& content)
+{
+    if (ReadWholeFile(path) == content)
+        return {true, false};
+    if (!CreateFolderWithParents(ParentFolder(path)))
+        return {};
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return {};
+    bool ok = ::fchmod(fd, 0644) == 0;
+    for (std::size_t done = 0; ok && done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
+        return {true, true};
+    ::unlink(temporary.c_str());
+    return {};
+}
+
+std::string XmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string MimePackage(const std::vector<const TFileType*>& ownTypes)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    for (const TFileType* type : ownTypes) {
+        xml += "  <mime-type type=\"" + XmlEscaped(type->mimeType) + "\">\n";
+        xml += "    <comment>" + XmlEscaped(type->description) + "</comment>\n";
+        xml += "    <comment xml:lang=\"de\">" + XmlEscaped(type->description) + "</comment>\n";
+        if (!type->magic.empty())
+            xml += "    <magic priority=\"50\">\n      <match type=\"string\" offset=\"0\" value=\"" +
+                   XmlEscaped(type->magic) + "\"/>\n    </magic>\n";
+        xml += "    <glob pattern=\"*" + XmlEscaped(type->extension) + "\"/>\n";
+        xml += "  </mime-type>\n";
+    }
+    xml += "</mime-info>\n";
+    return xml;
+}
+
+std::string DesktopEntry(const std::string& executablePath, const std::vector<std::string>& mimeTypes)
+{
+    std::string entry = "[Desktop Entry]\n"
+                        "Type=Application\n"
+                        "Version=1.0\n"
+                        "Name=Dorvane\n"
+                        "Comment=" + std::string(kOpenVerbText) + "\n"
+                        "Exec=" + DesktopExecLine(executablePath) + "\n"
+                        "Terminal=false\n"
+                        "Categories=Utility;\n"
+                        "MimeType=";
+    for (const std::string& type : mimeTypes)
+        entry += type + ";";
+    return entry + "\n";
+}
+
+// The lines of a key file's group; returns false when the file has no such group.
+bool GroupHasKey(const std::string& text, const std::string& group, const std::string& key)
+{
+    std::stringstream stream(text);
+    bool inGroup = false;
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inGroup = line == "[" + group + "]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!inGroup || equals == std::string::npos)
+            continue;
+        std::string name = line.substr(0, equals);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        std::string value = line.substr(equals + 1);
+        if (name == key && value.find_first_not_of(" ;") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> MimeAppsLists(const TDesktopLocations& where)
+{
+    std::vector<std::string> lists = {where.configHome + "mimeapps.list"};
+    for (const auto& dir : where.configDirs)
+        lists.push_back(dir + "mimeapps.list");
+    lists.push_back(where.dataHome + "applications/mimeapps.list");
+    for (const auto& dir : where.dataDirs)
+        lists.push_back(dir + "applications/mimeapps.list");
+    return lists;
+}
+
+bool HasDefaultApplication(const TDesktopLocations& where, const std::string& mimeType)
+{
+    for (const std::string& list : MimeAppsLists(where))
+        if (const auto text = ReadWholeFile(list); text && GroupHasKey(*text, "Default Applications", mimeType))
+            return true;
+    return false;
+}
+
+// Adds "type=dorvane.desktop;" at the end of the user's [Default
+// Applications], keeping everything else in the file as it was.
+std::string WithDefaultApplication(std::string text, const std::string& mimeType)
+{
+    const std::string line = mimeType + "=" + kDesktopEntryName + ";\n";
+    const std::string header = "[Default Applications]";
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    bool inGroup = false;
+    std::size_t insertAt = std::string::npos; // after the group's last non-blank line
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t next = text.find('\n', pos) + 1;
+        std::string current = text.substr(pos, next - pos - 1);
+        if (!current.empty() && current.back() == '\r')
+            current.pop_back();
+        if (!current.empty() && current[0] == '[') {
+            if (inGroup)
+                break;
+            inGroup = current == header;
+        }
+        if (inGroup && !current.empty())
+            insertAt = next;
+        pos = next;
+    }
+    if (insertAt != std::string::npos)
+        return text.insert(insertAt, line);
+    return text + (text.empty() ? "" : "\n") + header + "\n" + line;
+}
+
+std::string FindInPath(const std::string& tool)
+{
+    std::stringstream stream(Environment("PATH"));
+    for (std::string dir; std::getline(stream, dir, ':');) {
+        if (dir.empty())
+            continue;
+        const std::string candidate = WithTrailingSeparator(dir) + tool;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Runs a tool with its output discarded and waits for it.
+void RunQuietly(const std::string& tool, const std::string& argument)
+{
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return;
+    for (const int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    std::string arg0 = tool;
+    std::string arg1 = argument;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ) == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+} // namespace
+
+TDesktopLocations DesktopLocationsFromEnvironment()
+{
+    TDesktopLocations where;
+    where.dataHome = BaseDirectory("XDG_DATA_HOME", ".local/share/");
+    where.configHome = BaseDirectory("XDG_CONFIG_HOME", ".config/");
+    where.dataDirs = DirectoryList("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/");
+    where.configDirs = DirectoryList("XDG_CONFIG_DIRS", "/etc/xdg/");
+    return where;
+}
+
+std::string ExistingMimeTypeFor(const TDesktopLocations& where, const std::string& extension)
+{
+    const std::string wanted = "*" + LowerAscii(extension);
+    std::vector<std::string> tables = {where.dataHome + "mime/globs2"};
+    for (const auto& dir : where.dataDirs)
+        tables.push_back(dir + "mime/globs2");
+    for (const std::string& table : tables) {
+        std::ifstream in(table);
+        // Lines read "weight:type:glob[:flags]".
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const auto first = line.find(':');
+            const auto second = first == std::string::npos ? first : line.find(':', first + 1);
+            if (second == std::string::npos)
+                continue;
+            const std::string type = line.substr(first + 1, second - first - 1);
+            std::string glob = line.substr(second + 1);
+            glob = glob.substr(0, glob.find(':'));
+            if (LowerAscii(glob) == wanted && !IsOwnType(type))
+                return type;
+        }
+    }
+    return {};
+}
+
+std::string DesktopExecLine(const std::string& executablePath)
+{
+    if (executablePath.empty())
+        return "dorvane %f";
+    // Inside the double quotes '"', '`', '$' and '\' take a backslash; the
+    // value as a whole is a string in which every backslash is doubled
+    // again; '%' is written "%%".
+    std::string quoted = "\"";
+    for (const char c : executablePath) {
+        if (c == '"' || c == '`' || c == '$')
+            quoted += "\\\\";
+        if (c == '\\')
+            quoted += "\\\\\\";
+        quoted += c == '%' ? std::string("%%") : std::string(1, c);
+        if (c == '\n' || c == '\r')
+            return "dorvane %f"; // a key file line cannot hold it
+    }
+    return quoted + "\" %f";
+}
+
+TRegistrationOutcome WriteFileTypeRegistration(const TDesktopLocations& where, const std::string& executablePath)
+{
+    TRegistrationOutcome outcome;
+    if (!where.Usable())
+        return outcome;
+
+    std::vector<const TFileType*> ownTypes;
+    for (const TFileType& type : DorvaneFileTypes()) {
+        const std::string existing = ExistingMimeTypeFor(where, type.extension);
+        if (existing.empty())
+            ownTypes.push_back(&type);
+        outcome.handledTypes.push_back(existing.empty() ? type.mimeType : existing);
+    }
+
+    const TWriteResult package = WriteIfChanged(where.dataHome + "mime/packages/" + kMimePackageName, MimePackage(ownTypes));
+    const TWriteResult entry = WriteIfChanged(where.dataHome + "applications/" + kDesktopEntryName,
+                                              DesktopEntry(executablePath, outcome.handledTypes));
+    outcome.ok = package.ok && entry.ok;
+    outcome.changed = package.changed || entry.changed;
+
+    // Only our own types become ours by default, and only where the user (or
+    // the system) has not chosen a program for them.
+    const std::string userList = where.configHome + "mimeapps.list";
+    for (const TFileType* type : ownTypes) {
+        if (HasDefaultApplication(where, type->mimeType))
+            continue;
+        const TWriteResult list =
+            WriteIfChanged(userList, WithDefaultApplication(ReadWholeFile(userList).value_or(""), type->mimeType));
+        outcome.ok = outcome.ok && list.ok;
+    }
+    return outcome;
+}
+
+void RefreshDesktopCaches(const TDesktopLocations& where, bool wait)
+{
+    std::vector<std::pair<std::string, std::string>> jobs;
+    if (const std::string tool = FindInPath("update-mime-database"); !tool.empty())
+        jobs.emplace_back(tool, where.dataHome + "mime");
+    if (const std::string tool = FindInPath("update-desktop-database"); !tool.empty())
+        jobs.emplace_back(tool, where.dataHome + "applications");
+    if (jobs.empty())
+        return;
+    auto runAll = [jobs] {
+        for (const auto& [tool, folder] : jobs)
+            RunQuietly(tool, folder);
+    };
+    if (wait) {
+        runAll();
+        return;
+    }
+    try {
+        std::thread(runAll).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the caches catch up at a later start.
+    }
+}
+
+bool RegisterFileTypes(const std::string& executablePath)
+{
+    try {
+        const TDesktopLocations where = DesktopLocationsFromEnvironment();
+        const TRegistrationOutcome outcome = WriteFileTypeRegistration(where, executablePath);
+        if (outcome.changed)
+            RefreshDesktopCaches(where, false);
+        return outcome.ok;
+    } catch (const std::exception&) {
+        return false; // registration never stands in the way of the start
+    }
+}
+
+} // namespace dorvane

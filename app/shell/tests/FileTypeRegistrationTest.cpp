@@ -1,0 +1,132 @@
+#include "app/shell/FileTypeRegistration.h"
+
+#include "platform/engine/FileSystem.h"
+#include "platform/testing/TempDir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace dorvane {
+namespace {
+
+using testing::TempDir;
+
+TDesktopLocations LocationsIn(const TempDir& dir)
+{
+    TDesktopLocations where;
+    where.dataHome = dir.mkdir("home/data");
+    where.configHome = dir.mkdir("home/config");
+    where.dataDirs = {dir.mkdir("system/data")};
+    where.configDirs = {dir.mkdir("system/config")};
+    return where;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(FileTypeRegistration, WritesPackageDesktopEntryAndDefaultsOnce)
+{
+    TempDir dir;
+    const TDesktopLocations where = LocationsIn(dir);
+    const TRegistrationOutcome first = WriteFileTypeRegistration(where, "/opt/Dorvane 1/dorvane");
+    EXPECT_TRUE(first.ok);
+    EXPECT_TRUE(first.changed);
+    EXPECT_EQ(first.handledTypes, (std::vector<std::string>{"application/x-dorvane-encrypted", "application/x-dorvane-part"}));
+
+    const std::string package = TempDir::read(where.dataHome + "mime/packages/dorvane.xml");
+    EXPECT_TRUE(Contains(package, "<glob pattern=\"*.dvc\"/>"));
+    EXPECT_TRUE(Contains(package, "<glob pattern=\"*.dvp\"/>"));
+    EXPECT_TRUE(Contains(package, "<comment>Verschlüsseltes Dokument</comment>"));
+    EXPECT_TRUE(Contains(package, "<comment>Aufgeteiltes Dokument</comment>"));
+    EXPECT_TRUE(Contains(package, "<match type=\"string\" offset=\"0\" value=\"EHFS\"/>"));
+
+    const std::string entry = TempDir::read(where.dataHome + "applications/dorvane.desktop");
+    EXPECT_TRUE(Contains(entry, "\nExec=\"/opt/Dorvane 1/dorvane\" %f\n"));
+    EXPECT_TRUE(Contains(entry, "\nMimeType=application/x-dorvane-encrypted;application/x-dorvane-part;\n"));
+    EXPECT_TRUE(Contains(entry, "Öffnen mit Dorvane"));
+
+    EXPECT_EQ(TempDir::read(where.configHome + "mimeapps.list"),
+              "[Default Applications]\n"
+              "application/x-dorvane-encrypted=dorvane.desktop;\n"
+              "application/x-dorvane-part=dorvane.desktop;\n");
+
+    const TRegistrationOutcome again = WriteFileTypeRegistration(where, "/opt/Dorvane 1/dorvane");
+    EXPECT_TRUE(again.ok);
+    EXPECT_FALSE(again.changed);
+    EXPECT_EQ(ListDirectory(where.configHome, "*", ListWhat::Everything).size(), 1u);
+
+    // A moved program rewrites its entry.
+    EXPECT_TRUE(WriteFileTypeRegistration(where, "/usr/bin/dorvane").changed);
+}
+
+TEST(FileTypeRegistration, LeavesAssociationsOfOtherProgramsAlone)
+{
+    TempDir dir;
+    const TDesktopLocations where = LocationsIn(dir);
+    // Another package already gives *.dvp a type, and the user chose another
+    // program for our container type.
+    dir.write("system/data/mime/globs2", "# comment\n50:application/x-other-parts:*.DVP\n50:text/plain:*.txt\n");
+    const std::string userList = "[Added Associations]\ntext/plain=editor.desktop;\n\n"
+                                 "[Default Applications]\napplication/x-dorvane-encrypted=other.desktop;\n";
+    dir.write("home/config/mimeapps.list", userList);
+
+    const TRegistrationOutcome outcome = WriteFileTypeRegistration(where, "/usr/bin/dorvane");
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.handledTypes, (std::vector<std::string>{"application/x-dorvane-encrypted", "application/x-other-parts"}));
+    const std::string package = TempDir::read(where.dataHome + "mime/packages/dorvane.xml");
+    EXPECT_TRUE(Contains(package, "*.dvc"));
+    EXPECT_FALSE(Contains(package, "*.dvp"));
+    EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "applications/dorvane.desktop"),
+                         "MimeType=application/x-dorvane-encrypted;application/x-other-parts;"));
+    EXPECT_EQ(TempDir::read(where.configHome + "mimeapps.list"), userList);
+}
+
+TEST(FileTypeRegistration, ExecLineQuoting)
+{
+    EXPECT_EQ(DesktopExecLine(""), "dorvane %f");
+    EXPECT_EQ(DesktopExecLine("/usr/bin/dorvane"), "\"/usr/bin/dorvane\" %f");
+    EXPECT_EQ(DesktopExecLine("/a b/$x\"q\\100%"), "\"/a b/\\\\$x\\\\\"q\\\\\\\\100%%\" %f");
+}
+
+TEST(FileTypeRegistration, PackageIsAcceptedByTheMimeDatabase)
+{
+    TempDir dir;
+    const TDesktopLocations where = LocationsIn(dir);
+    ASSERT_TRUE(WriteFileTypeRegistration(where, "/usr/bin/dorvane").ok);
+    RefreshDesktopCaches(where, true);
+    if (!FileExists(where.dataHome + "mime/globs2"))
+        GTEST_SKIP() << "update-mime-database is not installed";
+    const std::string globs = TempDir::read(where.dataHome + "mime/globs2");
+    EXPECT_TRUE(Contains(globs, ":application/x-dorvane-encrypted:*.dvc"));
+    EXPECT_TRUE(Contains(globs, ":application/x-dorvane-part:*.dvp"));
+    EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "mime/magic"), "EHFS"));
+}
+
+TEST(FileTypeRegistration, RegisterFileTypesUsesTheUsersFolders)
+{
+    TempDir dir;
+    const std::string saved[] = {std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "",
+                                 std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "",
+                                 std::getenv("PATH") ? std::getenv("PATH") : ""};
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("PATH", dir.mkdir("no-tools").c_str(), 1); // no cache refresh behind the test's back
+    EXPECT_TRUE(RegisterFileTypes("/usr/bin/dorvane"));
+    EXPECT_TRUE(FileExists(dir / "data/mime/packages/dorvane.xml"));
+    EXPECT_TRUE(FileExists(dir / "data/applications/dorvane.desktop"));
+    EXPECT_TRUE(FileExists(dir / "config/mimeapps.list"));
+
+    // A data folder that cannot be written fails silently.
+    dir.write("blocked", "a file where a folder should be");
+    ::setenv("XDG_DATA_HOME", (dir / "blocked").c_str(), 1);
+    EXPECT_FALSE(RegisterFileTypes("/usr/bin/dorvane"));
+
+    const char* names[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "PATH"};
+    for (int i = 0; i < 3; ++i)
+        saved[i].empty() ? ::unsetenv(names[i]) : ::setenv(names[i], saved[i].c_str(), 1);
+}
+
+} // namespace
+} // namespace dorvane
