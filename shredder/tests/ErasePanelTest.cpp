@@ -1,0 +1,220 @@
+// The erase tool offscreen: navigation and captions, a run with marks over
+// plain, read-only, missing and linked files, cancel between files, the
+// progress bar, "Neuer Vorgang" and the storage notice.
+
+#include "app/testing/PanelTestMain.h"
+#include "app/ui/Marks.h"
+#include "platform/engine/FileSystem.h"
+#include "shredder/engine/FileShredder.h"
+#include "shredder/engine/StorageKind.h"
+#include "shredder/panel/ErasePanel.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dorvane;
+using namespace dorvane::ui;
+using dorvane::testing::TempDir;
+
+class ErasePanelTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Fixture {
+        bool cancel = false;
+        TFileShredder shredder;
+        TErasePanel panel{cancel, shredder, nullptr};
+
+        template <typename T>
+        T* Find(const char* name)
+        {
+            T* widget = panel.findChild<T*>(QString::fromLatin1(name));
+            if (widget == nullptr)
+                qFatal("missing control %s", name);
+            return widget;
+        }
+        QPushButton* Back() { return Find<QPushButton>("LMDMMButtonEraseBack"); }
+        QPushButton* Next() { return Find<QPushButton>("LMDMMButtonEraseNext"); }
+        QTreeWidget* RunList() { return Find<QTreeWidget>("ListViewEraseExecuting"); }
+        QString Text(const char* label) { return Find<QLabel>(label)->text(); }
+        QString Page() { return panel.CurrentPage()->objectName(); }
+        void Add(const std::string& path)
+        {
+            panel.EraseSelection()->AddPath(path);
+            panel.EraseSelection()->UpdateSelectionCount();
+        }
+        int Mark(int row) { return MarkOf(RunList()->topLevelItem(row)); }
+    };
+
+private slots:
+    void navigatesThroughTheThreePages()
+    {
+        Fixture f;
+        QCOMPARE(f.Page(), QStringLiteral("TrsPanelErase1"));
+        QVERIFY(!f.Back()->isEnabled());
+        QCOMPARE(f.Next()->text(), QStringLiteral("Weiter"));
+        QVERIFY(f.Find<QRadioButton>("FlatRadioButtonEraseMethod2")->isChecked());
+        QCOMPARE(f.Text("LabelEraseSelectionCount"), QStringLiteral("0 Dateien"));
+
+        f.Next()->click();
+        QCOMPARE(f.Page(), QStringLiteral("TrsPanelErase2"));
+        QVERIFY(f.Back()->isEnabled());
+        QCOMPARE(f.Next()->text(), QStringLiteral("Vorgang starten"));
+
+        f.Back()->click();
+        QCOMPARE(f.Page(), QStringLiteral("TrsPanelErase1"));
+        QVERIFY(!f.Back()->isEnabled());
+        QCOMPARE(f.Next()->text(), QStringLiteral("Weiter"));
+    }
+
+    void anEmptySelectionEndsAtOnce()
+    {
+        Fixture f;
+        f.Next()->click();
+        f.Next()->click();
+        QCOMPARE(f.Page(), QStringLiteral("TrsPanelErase3"));
+        QCOMPARE(f.Text("LabelEraseExecution"), QStringLiteral("Löschvorgang beendet"));
+        QCOMPARE(f.Text("LabelEraseCurrentInfo"), QStringLiteral("0 von 0 Dateien erfolgreich gelöscht"));
+        QCOMPARE(f.Next()->text(), QStringLiteral("Neuer Vorgang"));
+        QVERIFY(f.Next()->isEnabled());
+        QCOMPARE(f.Back()->text(), QStringLiteral("Zurück"));
+        QVERIFY(!f.Back()->isEnabled());
+    }
+
+    void erasesFilesAndMarksEveryRow()
+    {
+        TempDir dir;
+        const std::string plain = dir.write("plain.txt", std::string(5000, 'p'));
+        const std::string locked = dir.write("locked.doc", "read-only content");
+        QCOMPARE(chmod(locked.c_str(), 0444), 0);
+        const std::string target = dir.write("keep/target.txt", "must survive");
+        const std::string link = dir / "link.txt";
+        QCOMPARE(symlink(target.c_str(), link.c_str()), 0);
+        const std::string missing = dir / "gone.txt";
+
+        Fixture f;
+        // Files come in through the "&Dateien hinzufügen" command.
+        TestHooks().openFileNames.push_back({QString::fromStdString(plain), QString::fromStdString(locked),
+                                             QString::fromStdString(missing), QString::fromStdString(link)});
+        f.Find<QAction>("MenuItem6")->trigger();
+        QCOMPARE(f.Text("LabelEraseSelectionCount"), QStringLiteral("4 Dateien"));
+
+        f.Next()->click();
+        f.Find<QRadioButton>("FlatRadioButtonEraseMethod1")->setChecked(true);
+        f.Next()->click();
+
+        QCOMPARE(f.shredder.SecurityLevel(), slLowest);
+        QCOMPARE(f.RunList()->topLevelItemCount(), 4);
+        QCOMPARE(f.Mark(0), kMarkSuccess);
+        QCOMPARE(f.Mark(1), kMarkSuccess); // read-only is erased like any other file
+        QCOMPARE(f.Mark(2), kMarkFailure);
+        QCOMPARE(f.Mark(3), kMarkFailure); // a link is never followed
+        QCOMPARE(f.Text("LabelEraseExecution"), QStringLiteral("Löschvorgang beendet"));
+        QCOMPARE(f.Text("LabelEraseCurrentInfo"), QStringLiteral("2 von 4 Dateien erfolgreich gelöscht"));
+        QVERIFY(f.Find<QWidget>("TrsPanelErase3")->isEnabled());
+        QVERIFY(f.Find<QProgressBar>("LMDProgressFillErase")->isHidden());
+        QCOMPARE(f.Find<QProgressBar>("LMDProgressFillErase")->value(), 1000); // kept after the last file
+        QVERIFY(!FileExists(plain));
+        QVERIFY(!FileExists(locked));
+        QCOMPARE(TempDir::read(target), std::string("must survive"));
+        QVERIFY(GetFileInfo(link, true).has_value());
+
+        // "Neuer Vorgang" empties the selection; the run list keeps its rows.
+        f.Next()->click();
+        QCOMPARE(f.Page(), QStringLiteral("TrsPanelErase1"));
+        QCOMPARE(f.Text("LabelEraseSelectionCount"), QStringLiteral("0 Dateien"));
+        QCOMPARE(f.panel.EraseSelection()->List()->topLevelItemCount(), 0);
+        QCOMPARE(f.RunList()->topLevelItemCount(), 4);
+        QCOMPARE(f.Next()->text(), QStringLiteral("Weiter"));
+    }
+
+    void cancelStopsBeforeTheNextFile()
+    {
+        TempDir dir;
+        const std::string first = dir.write("1.bin", std::string(100000, 'a'));
+        const std::string second = dir.write("2.bin", "b");
+        const std::string third = dir.write("3.bin", "c");
+        Fixture f;
+        for (const std::string& path : {first, second, third})
+            f.Add(path);
+        // Cancel arrives while the first file is being destroyed, as a click
+        // during the progress display would.
+        const TOnProgress panelHandler = f.shredder.OnProgress();
+        bool clicked = false;
+        f.shredder.SetOnProgress([&](TFileShredder& sender, TPromille progress, TMaxLoop current, TMaxLoop max) {
+            panelHandler(sender, progress, current, max);
+            if (!clicked && f.Back()->text() == QStringLiteral("Abbrechen")) {
+                clicked = true;
+                f.Back()->click();
+            }
+        });
+
+        f.Next()->click();
+        f.Find<QRadioButton>("FlatRadioButtonEraseMethod3")->setChecked(true);
+        f.Next()->click();
+
+        QVERIFY(clicked);
+        QVERIFY(f.cancel);
+        QCOMPARE(f.shredder.SecurityLevel(), slNormal);
+        QCOMPARE(f.Mark(0), kMarkSuccess); // finished and deleted first
+        QCOMPARE(f.Mark(1), kMarkNone);
+        QCOMPARE(f.Mark(2), kMarkNone);
+        QVERIFY(!FileExists(first));
+        QVERIFY(FileExists(second));
+        QVERIFY(FileExists(third));
+        QCOMPARE(f.Text("LabelEraseExecution"), QStringLiteral("Löschvorgang abgebrochen"));
+        QCOMPARE(f.Text("LabelEraseCurrentInfo"), QStringLiteral("1 von 3 Dateien erfolgreich gelöscht"));
+        QCOMPARE(f.Next()->text(), QStringLiteral("Neuer Vorgang"));
+        QVERIFY(!f.Back()->isEnabled());
+    }
+
+    void activatingEmptiesTheSelection()
+    {
+        TempDir dir;
+        Fixture f;
+        f.Add(dir.write("a.txt", "a"));
+        f.Next()->click();
+        f.panel.Activate();
+        QCOMPARE(f.Page(), QStringLiteral("TrsPanelErase1"));
+        QCOMPARE(f.Text("LabelEraseSelectionCount"), QStringLiteral("0 Dateien"));
+        QVERIFY(!f.Back()->isEnabled());
+        QVERIFY(FileExists(dir / "a.txt"));
+    }
+
+    void warnsAboutCopyOnWriteStorageBeforeTheRun()
+    {
+        TempDir dir;
+        Fixture f;
+        f.Add(dir.write("a.txt", "a"));
+        f.Next()->click();
+        QCOMPARE(f.Find<QLabel>("LabelEraseStorageNotice")->isHidden(),
+                 !IsOverwriteUnreliableStorage(dir.path()));
+
+        // Shared memory is tmpfs on common systems: the notice must show there.
+        const std::string shm = "/dev/shm/";
+        if (!IsOverwriteUnreliableStorage(shm))
+            QSKIP("no tmpfs at /dev/shm");
+        char name[] = "/dev/shm/dorvane-erase-XXXXXX";
+        const int fd = mkstemp(name);
+        QVERIFY(fd >= 0);
+        close(fd);
+        f.Back()->click();
+        f.Add(name);
+        f.Next()->click();
+        unlink(name);
+        QVERIFY(!f.Find<QLabel>("LabelEraseStorageNotice")->isHidden());
+        QCOMPARE(f.Text("LabelEraseStorageNotice"), TErasePanel::kStorageNotice);
+    }
+};
+
+DORVANE_PANEL_TEST_MAIN(ErasePanelTest)
+#include "ErasePanelTest.moc"
