@@ -1,0 +1,248 @@
+// The rename wizard driven offscreen: rules page defaults, the preview with
+// its moves, the execution with marks and the result line, cancel and reset.
+
+#include "app/testing/PanelTestMain.h"
+#include "app/ui/FolderTree.h"
+#include "app/ui/Marks.h"
+#include "rename/panel/RenamePanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace dorvane::ui;
+using dorvane::testing::TempDir;
+
+class RenamePanelTest : public QObject {
+    Q_OBJECT
+
+private:
+    template <typename T>
+    static T* Find(QWidget& panel, const char* name)
+    {
+        T* widget = panel.findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr)
+            qFatal("control %s not found", name);
+        return widget;
+    }
+    static QPushButton* Back(TRenamePanel& p) { return Find<QPushButton>(p, "LMDMMButtonRenameBack"); }
+    static QPushButton* Next(TRenamePanel& p) { return Find<QPushButton>(p, "LMDMMButtonRenameNext"); }
+    static QTreeWidget* Table(TRenamePanel& p) { return Find<QTreeWidget>(p, "ListViewRenamePreview"); }
+    static QStringList Column(TRenamePanel& p, int column)
+    {
+        QStringList texts;
+        for (int i = 0; i < Table(p)->topLevelItemCount(); ++i)
+            texts << Table(p)->topLevelItem(i)->text(column);
+        return texts;
+    }
+
+private slots:
+    void rulesPageStartsWithItsDefaults()
+    {
+        bool cancel = true;
+        TRenamePanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename1"));
+        QCOMPARE(Back(panel)->text(), QStringLiteral("Zurück"));
+        QVERIFY(!Back(panel)->isEnabled());
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
+
+        QVERIFY(Find<QRadioButton>(panel, "FlatRadioButtonRenameOld")->isChecked());
+        QVERIFY(!Find<QRadioButton>(panel, "FlatRadioButtonRenameNew")->isChecked());
+        QVERIFY(!Find<QRadioButton>(panel, "FlatRadioButtonRenameReplace")->isChecked());
+        for (const char* edit : {"FlatEditRenameNew", "FlatEditRenameReplaceOld", "FlatEditRenameReplaceNew",
+                                 "FlatEditRenameTextAdd"})
+            QVERIFY2(Find<QLineEdit>(panel, edit)->text().isEmpty(), edit);
+        QCOMPARE(Find<QLineEdit>(panel, "FlatEditRenameNumbersChar")->text(), QStringLiteral(" - "));
+        for (const char* box : {"FlatCheckBoxRenameText", "FlatCheckBoxRenameNumbers", "FlatCheckBoxRenameDate"})
+            QVERIFY2(!Find<QCheckBox>(panel, box)->isChecked(), box);
+        QVERIFY(Find<QCheckBox>(panel, "FlatCheckBoxRenameDateAdd")->isChecked());
+        QVERIFY(Find<QCheckBox>(panel, "FlatCheckBoxRenameTimeAdd")->isChecked());
+        QVERIFY(Find<QRadioButton>(panel, "FlatRadioButtonRenameNumbersEnd")->isChecked());
+        QVERIFY(!Find<QRadioButton>(panel, "FlatRadioButtonRenameNumbersStart")->isChecked());
+
+        auto items = [&](const char* name) {
+            QStringList texts;
+            auto* combo = Find<QComboBox>(panel, name);
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+            return texts.join(QLatin1Char('|')) + QLatin1Char('@') + combo->currentText();
+        };
+        QCOMPARE(items("FlatComboBoxRenameTextPos"), QStringLiteral("hinten|vorne@hinten"));
+        QCOMPARE(items("FlatComboBoxRenameNumbersCount"), QStringLiteral("automatisch|2|3|4|5|6|7|8|9|10@automatisch"));
+        QCOMPARE(items("FlatComboBoxRenameDateType"),
+                 QStringLiteral("Aktuelles Datum|Änderungsdatum der Datei|Erstellungsdatum der Datei|"
+                                "Zugriffsdatum der Datei@Aktuelles Datum"));
+
+        // Choosing a digit count of "3" means three digits.
+        Find<QComboBox>(panel, "FlatComboBoxRenameNumbersCount")->setCurrentIndex(2);
+        QCOMPARE(panel.RenameOptions().NumbersDigits, 3);
+    }
+
+    void previewMovesAndExecution()
+    {
+        TempDir dir;
+        dir.write("f/b.txt", "B");
+        dir.write("f/a.txt", "A");
+        dir.write("f/c.txt", "C");
+        dir.write("f/Taken_x - 3.txt", "T");
+        bool cancel = false;
+        TRenamePanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f/a.txt", true);
+        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f/b.txt", true);
+        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f/c.txt", true);
+
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename2"));
+        QVERIFY(Back(panel)->isEnabled());
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
+        Find<QCheckBox>(panel, "FlatCheckBoxRenameText")->setChecked(true);
+        Find<QLineEdit>(panel, "FlatEditRenameTextAdd")->setText(QStringLiteral("_x"));
+        Find<QCheckBox>(panel, "FlatCheckBoxRenameNumbers")->setChecked(true);
+
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename3"));
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Vorgang starten"));
+        QVERIFY(Next(panel)->isEnabled());
+        QCOMPARE(Back(panel)->text(), QStringLiteral("Zurück"));
+        QVERIFY(Back(panel)->isEnabled());
+        QVERIFY(Find<QLabel>(panel, "LabelRenameExecuting")->isHidden());
+        QCOMPARE(Find<QLabel>(panel, "LabelRename3")->text(), QStringLiteral("3"));
+        QCOMPARE(Find<QLabel>(panel, "LabelRenamePreview")->text(), QStringLiteral("Vorschau"));
+        auto* up = Find<QPushButton>(panel, "LMDMMButtonRenamePreviewTop");
+        auto* down = Find<QPushButton>(panel, "LMDMMButtonRenamePreviewBottom");
+        QVERIFY(!up->isHidden() && !up->isEnabled());
+        QVERIFY(!down->isHidden() && !down->isEnabled());
+        QCOMPARE(Table(panel)->headerItem()->text(0), QStringLiteral("Ordner"));
+        QCOMPARE(Table(panel)->headerItem()->text(1), QStringLiteral("Alter Dateiname"));
+        QCOMPARE(Table(panel)->headerItem()->text(2), QStringLiteral("Neuer Dateiname"));
+        QCOMPARE(Column(panel, 0), QStringList(3, QString::fromStdString(dir / "f/")));
+        QCOMPARE(Column(panel, 1), (QStringList{"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(Column(panel, 2), (QStringList{"a_x - 1.txt", "b_x - 2.txt", "c_x - 3.txt"}));
+
+        // Moving the third row up swaps the numbers of rows two and three.
+        Table(panel)->setCurrentItem(Table(panel)->topLevelItem(2));
+        QVERIFY(up->isEnabled() && down->isEnabled());
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(Column(panel, 2), (QStringList{"a_x - 1.txt", "c_x - 2.txt", "b_x - 3.txt"}));
+        QCOMPARE(Table(panel)->indexOfTopLevelItem(Table(panel)->currentItem()), 1);
+        QTest::mouseClick(up, Qt::LeftButton);
+        QTest::mouseClick(up, Qt::LeftButton); // at the top: nothing happens
+        QCOMPARE(Column(panel, 1), (QStringList{"c.txt", "a.txt", "b.txt"}));
+        QTest::mouseClick(down, Qt::LeftButton);
+        QCOMPARE(Column(panel, 1), (QStringList{"a.txt", "c.txt", "b.txt"}));
+
+        // Back to the rules and forward again fills the preview afresh.
+        QTest::mouseClick(Back(panel), Qt::LeftButton);
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename2"));
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
+        Find<QLineEdit>(panel, "FlatEditRenameTextAdd")->setText(QStringLiteral("_X"));
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(Column(panel, 2), (QStringList{"a_X - 1.txt", "b_X - 2.txt", "c_X - 3.txt"}));
+        // Make the last target taken so that row fails.
+        std::filesystem::rename(dir / "f/Taken_x - 3.txt", dir / "f/c_X - 3.txt");
+
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>(panel, "LabelRename3")->text(), QStringLiteral(">"));
+        QCOMPARE(Find<QLabel>(panel, "LabelRenamePreview")->text(), QStringLiteral("Umbenennung abgeschlossen"));
+        QCOMPARE(Find<QLabel>(panel, "LabelRenamePreviewInfo")->text(),
+                 QStringLiteral("Die Umbenennung wurde abgeschlossen."));
+        QCOMPARE(Find<QLabel>(panel, "LabelRenameExecuting")->text(),
+                 QStringLiteral("2 von 3 Dateien erfolgreich umbenannt"));
+        QVERIFY(!Find<QLabel>(panel, "LabelRenameExecuting")->isHidden());
+        QCOMPARE(MarkOf(Table(panel)->topLevelItem(0)), kMarkSuccess);
+        QCOMPARE(MarkOf(Table(panel)->topLevelItem(1)), kMarkSuccess);
+        QCOMPARE(MarkOf(Table(panel)->topLevelItem(2)), kMarkFailure);
+        QVERIFY(panel.CurrentPage()->isEnabled());
+        QVERIFY(up->isHidden() && down->isHidden());
+        QCOMPARE(Back(panel)->text(), QStringLiteral("Abbrechen"));
+        QVERIFY(!Back(panel)->isEnabled());
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Neuer Vorgang"));
+        QCOMPARE(TempDir::read(dir / "f/a_X - 1.txt"), std::string("A"));
+        QCOMPARE(TempDir::read(dir / "f/b_X - 2.txt"), std::string("B"));
+        QCOMPARE(TempDir::read(dir / "f/c.txt"), std::string("C"));
+        QCOMPARE(TempDir::read(dir / "f/c_X - 3.txt"), std::string("T"));
+
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename1"));
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
+        QVERIFY(!Back(panel)->isEnabled());
+        QVERIFY(Find<TFolderTree>(panel, "JamShellTreeRename")->SelectionEntries().empty());
+    }
+
+    void cancelDuringTheFillLeavesAUsablePreview()
+    {
+        TempDir dir;
+        dir.write("f/a.txt");
+        dir.write("f/b.txt");
+        bool cancel = false;
+        TRenamePanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f", true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+
+        // The first pump of the fill lets the user press "Abbrechen".
+        bool nextWasOff = false;
+        QString status;
+        QTimer::singleShot(0, &panel, [&] {
+            nextWasOff = !Next(panel)->isEnabled();
+            status = Find<QLabel>(panel, "LabelRenameExecuting")->text();
+            QCOMPARE(Back(panel)->text(), QStringLiteral("Abbrechen"));
+            QTest::mouseClick(Back(panel), Qt::LeftButton);
+        });
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QVERIFY(cancel);
+        QVERIFY(nextWasOff);
+        QCOMPARE(status, QStringLiteral("Vorschau wird erstellt..."));
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Vorgang starten"));
+        QVERIFY(Next(panel)->isEnabled());
+        QCOMPARE(Back(panel)->text(), QStringLiteral("Zurück"));
+        QVERIFY(Table(panel)->topLevelItemCount() < 2);
+
+        // An empty preview executes to a result line with two zeros.
+        QTest::mouseClick(Back(panel), Qt::LeftButton);
+        Find<TFolderTree>(panel, "JamShellTreeRename")->ClearSelection();
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(Table(panel)->topLevelItemCount(), 0);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>(panel, "LabelRenameExecuting")->text(),
+                 QStringLiteral("0 von 0 Dateien erfolgreich umbenannt"));
+        QVERIFY(TempDir::read(dir / "f/a.txt").empty());
+    }
+
+    void caseOnlyRenameIsCarriedOutAndUnchangedNamesFail()
+    {
+        TempDir dir;
+        dir.write("g/Foto.jpg", "F");
+        dir.write("g/same.txt", "S");
+        bool cancel = false;
+        TRenamePanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "g", true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        Find<QRadioButton>(panel, "FlatRadioButtonRenameReplace")->setChecked(true);
+        Find<QLineEdit>(panel, "FlatEditRenameReplaceOld")->setText(QStringLiteral("Foto"));
+        Find<QLineEdit>(panel, "FlatEditRenameReplaceNew")->setText(QStringLiteral("foto"));
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(Column(panel, 2), (QStringList{"foto.jpg", "same.txt"}));
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(MarkOf(Table(panel)->topLevelItem(0)), kMarkSuccess);
+        QCOMPARE(MarkOf(Table(panel)->topLevelItem(1)), kMarkFailure);
+        QCOMPARE(TempDir::read(dir / "g/foto.jpg"), std::string("F"));
+        QCOMPARE(Find<QLabel>(panel, "LabelRenameExecuting")->text(),
+                 QStringLiteral("1 von 2 Dateien erfolgreich umbenannt"));
+    }
+};
+
+DORVANE_PANEL_TEST_MAIN(RenamePanelTest)
+#include "RenamePanelTest.moc"
