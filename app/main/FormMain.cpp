@@ -156,14 +156,16 @@ void TFormMain::BuildTopBar()
         const char* name;
         const char* text;
         void (TFormMain::*slot)();
-        int x;
-    } links[] = {{"LabelSettings", "Einstellungen", &TFormMain::LabelSettingsClick, kWidth - 262},
-                 {"LabelHelp", "Hilfe", &TFormMain::LabelHelpClick, kWidth - 166},
-                 {"LabelInfo", "Info", &TFormMain::LabelInfoClick, kWidth - 120}};
+    } links[] = {{"LabelInfo", "Info", &TFormMain::LabelInfoClick},
+                 {"LabelHelp", "Hilfe", &TFormMain::LabelHelpClick},
+                 {"LabelSettings", "Einstellungen", &TFormMain::LabelSettingsClick}};
+    // Right-aligned, from "Info" leftwards, before the window buttons.
+    int right = kWidth - 86;
     for (const auto& link : links) {
         auto* label = new TLinkLabel(QString::fromUtf8(link.name), QString::fromUtf8(link.text), this);
         label->adjustSize();
-        label->move(link.x, 12);
+        label->move(right - label->width(), 12);
+        right -= label->width() + 20;
         connect(label, &TLinkLabel::clicked, this, link.slot);
     }
     auto* minimize = new QToolButton(this);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 
 #include <exception>
@@ -57,6 +58,8 @@ int main(int argc, char* argv[])
 
     dorvane::ui::ApplySkin(app);
     dorvane::ui::TFormMain window(QApplication::arguments().mid(1));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
     return QApplication::exec();
 }
