@@ -1,6 +1,9 @@
 #include "app/main/ToolPanels.h"
 
+#include "app/ui/Paths.h"
 #include "app/ui/ToolPanel.h"
+
+#include <QCoreApplication>
 
 #include <QLabel>
 
@@ -27,6 +30,10 @@
 #endif
 #if DORVANE_WITH_SHREDDER
 #include "shredder/engine/FileShredder.h"
+#endif
+#if DORVANE_WITH_SHELL
+#include "app/shell/CommandLine.h"
+#include "app/shell/FileTypeRegistration.h"
 #endif
 
 namespace dorvane::ui {
@@ -117,14 +124,39 @@ std::unique_ptr<ToolPanels> CreateToolPanels(const CancelFlags& flags, const TSe
 
 void RegisterFileTypes(const std::string& executablePath)
 {
+#if DORVANE_WITH_SHELL
+    dorvane::RegisterFileTypes(executablePath); // silent on failure
+#else
     Q_UNUSED(executablePath);
+#endif
 }
 
 void ProcessCommandLine(const QStringList& arguments, ToolPanels& tools, const CommandLineTargets& activate)
 {
+#if DORVANE_WITH_SHELL
+    std::vector<std::string> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(PathBytes(argument));
+    TCommandLineActions actions;
+    actions.openEncrypted = [&](const std::string& path) {
+        activate.openEncrypted(path);
+#if DORVANE_WITH_CRYPTO_PANEL
+        static_cast<TCryptPanel*>(tools.panels[3])->OpenDecryptWithFile(path);
+#endif
+    };
+    actions.openPart = [&](const std::string& path) {
+        activate.openPart(path);
+#if DORVANE_WITH_SPLIT_PANEL
+        static_cast<TSplitPanel*>(tools.panels[5])->OpenJoinWithFile(path);
+#endif
+    };
+    actions.pump = [] { QCoreApplication::processEvents(); };
+    dorvane::ProcessCommandLine(bytes, actions);
+#else
     Q_UNUSED(arguments);
     Q_UNUSED(tools);
     Q_UNUSED(activate);
+#endif
 }
 
 } // namespace dorvane::ui
