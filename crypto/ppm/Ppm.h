@@ -31,6 +31,8 @@ public:
     TPpmModel(const TPpmModel&) = delete;
     TPpmModel& operator=(const TPpmModel&) = delete;
 
+    // Bytes of model memory held between calls (0 when none is held).
+    std::size_t MemoryBytes() const;
     void ReleaseMemory();
 
     class TImpl;

@@ -253,10 +253,10 @@ bool TPpmModel::TImpl::MakeRoot(unsigned skipCount, TState* suffixState)
         }
         for (;;) {
             if (!p) {
-                if (!pc->Suffix) { // the reference would follow a null suffix here
-                    m_failed = true;
-                    return true;
-                }
+                // Only an order-1 model walks off order 0 here (the reference
+                // follows the null suffix); order 0 is as far as the walk goes.
+                if (!pc->Suffix)
+                    break;
                 pc = Ctx(pc->Suffix);
                 p = pc->NumStats != 1 ? FindSymbol(pc, symbol) : &pc->One;
             }
@@ -343,7 +343,11 @@ void TPpmModel::TImpl::UpdateModel()
         m_minContext = m_medContext = Ctx(fs.Successor);
         return;
     }
-    if (--m_orderFall == 0) {
+    // At the top order the found symbol's successor becomes the next top
+    // context. A symbol there without a successor happens only in an order-1
+    // model (its top order is order 0); the reference goes on with none and
+    // fails on the next symbol, so it gets a placeholder as at other orders.
+    if (--m_orderFall == 0 && fs.Successor) {
         successor = fs.Successor;
         skipCount = 1;
     } else {
@@ -353,7 +357,7 @@ void TPpmModel::TImpl::UpdateModel()
         Ctx(successor)->NumStats = 0;
     }
 
-    if (OffsetOf(m_maxContext) == 0) { // only an order-1 model gets here
+    if (OffsetOf(m_maxContext) == 0) { // cannot happen: every successor above is real
         m_failed = true;
         return;
     }

@@ -56,6 +56,7 @@ class TPpmModel::TImpl final {
 public:
     bool ReserveMemory(int memoryMb) { return m_heap.Reserve(memoryMb); }
     void ReleaseMemory() { m_heap.Release(); }
+    std::size_t MemoryBytes() const { return m_heap.HeapBytes(); }
 
     // Codes input into coder bytes at out (the stream past its header word).
     // Returns the number of bytes written, or 0 when they would not fit.

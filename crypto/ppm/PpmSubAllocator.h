@@ -26,7 +26,7 @@ public:
     // Returns false when the memory cannot be obtained.
     bool Reserve(int memoryMb);
     void Release();
-    bool HoldsMemory() const { return m_memory != nullptr; }
+    std::size_t HeapBytes() const { return m_memory ? m_heapBytes : 0; }
 
     // Forgets every block: the whole heap is free again.
     void Init();
