@@ -1,0 +1,132 @@
+#pragma once
+// The Search tool: page 1 takes the folders and the name, page 2 the file
+// types, date and size, page 3 runs the scan and holds the result list with
+// its actions (open, copy, delete, open folder, export).
+
+#include "app/ui/ToolPanel.h"
+#include "search/engine/SearchCriteria.h"
+
+#include <QElapsedTimer>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QTreeView;
+
+namespace dorvane::ui {
+
+class TFolderTree;
+class SearchResultModel;
+
+class TSearchPanel final : public TToolPanel {
+    Q_OBJECT
+public:
+    TSearchPanel(bool& cancel, QWidget* parent = nullptr);
+    ~TSearchPanel() override;
+
+    void Activate() override;
+
+    // Pages and controls, named as on the form.
+    QWidget* TrsPanelSearch1 = nullptr;
+    QWidget* TrsPanelSearch2 = nullptr;
+    QWidget* TrsPanelSearch3 = nullptr;
+    TFolderTree* JamShellTreeSearch = nullptr;
+    QLineEdit* FlatEditSearchFile = nullptr;
+
+    QCheckBox* FlatCheckBoxSearchExtensionsAll = nullptr;
+    std::array<QCheckBox*, 7> FlatCheckBoxSearchExtensions{}; // MP3, WAV, EXE, BMP, GIF, JPG, PNG
+    std::array<QCheckBox*, 3> FlatCheckBoxSearchExtensionsOthers{};
+    std::array<QLineEdit*, 3> FlatEditSearchExtensionsOthers{};
+
+    QRadioButton* FlatRadioButtonSearchDateAny = nullptr;
+    QRadioButton* FlatRadioButtonSearchDateExact = nullptr;
+    QRadioButton* FlatRadioButtonSearchDateNewer = nullptr;
+    QRadioButton* FlatRadioButtonSearchDateOlder = nullptr;
+    QRadioButton* FlatRadioButtonSearchDateRange = nullptr;
+    QComboBox* FlatComboBoxSearchDate = nullptr;
+    QCalendarWidget* QtCalendarSearchDate = nullptr;
+    QDateTimeEdit* ElDateTimePickerSearchFrom = nullptr;
+    QDateTimeEdit* ElDateTimePickerSearchTo = nullptr;
+
+    QRadioButton* FlatRadioButtonSearchSizeAny = nullptr;
+    QRadioButton* FlatRadioButtonSearchSizeLarger = nullptr;
+    QRadioButton* FlatRadioButtonSearchSizeSmaller = nullptr;
+    QRadioButton* FlatRadioButtonSearchSizeExact = nullptr;
+    QLineEdit* FlatEditSearchSize = nullptr;
+    QComboBox* FlatComboBoxSearchSize = nullptr;
+
+    QLabel* LabelSearchExecution = nullptr;
+    QLabel* LabelSearchFound = nullptr;
+    QLabel* LabelSearchCurrentInfo = nullptr;
+    QLabel* LabelSearchCurrent = nullptr;
+    QTreeView* ElListBoxSearchFiles = nullptr;
+    QPushButton* LMDMMButtonSearchExport = nullptr;
+    QMenu* PopupActionBarSearch = nullptr;
+    QAction* Ausfhren1 = nullptr;
+    QAction* Kopieren1 = nullptr;
+    QAction* Lschen1 = nullptr;
+    QAction* Ordnerffnen1 = nullptr;
+
+    SearchResultModel* ResultModel() const { return m_results; }
+
+    // Handlers.
+    void LMDMMButtonSearchNextClick();
+    void LMDMMButtonSearchBackClick();
+    void FlatCheckBoxSearchExtensionsAllClick();
+    void FlatCheckBoxSearchExtensionsMP3Click();
+    void ElListBoxSearchFilesClick();
+    void ElListBoxSearchFilesDblClick();
+    void ElListBoxSearchFilesKeyDown();
+    void Ausfhren1Click();
+    void Kopieren1Click();
+    void Lschen1Click();
+    void Ordnerffnen1Click();
+    void LMDMMButtonSearchExportClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildPage1();
+    void BuildPage2();
+    void BuildPage3();
+    QWidget* BuildDateSection();
+    QWidget* BuildSizeSection();
+
+    void RunSearch();
+    void ShowCriteriaPage();
+    void NewOperation();
+    // Size and date criteria from page 2; false when the size is unreadable.
+    bool ReadSizeCriteria(SearchCriteria& criteria) const;
+    void ReadDateCriteria(SearchCriteria& criteria) const;
+    ExtensionChoice ReadExtensionChoice() const;
+
+    // During a scan the window catches up at most every few milliseconds:
+    // found paths are moved into the list in batches, the labels follow.
+    void PumpDuringScan();
+    void FlushFound();
+    void ShowCurrentFolder(const std::string& folder);
+    void UpdateFoundCounter();
+    void UpdateSelectionCounter();
+    // Selected rows, first to last.
+    std::vector<int> SelectedRows() const;
+
+    SearchResultModel* m_results = nullptr;
+    std::vector<std::string> m_pending;
+    std::string m_currentFolder;
+    QElapsedTimer m_sincePump;
+    int m_resultWidth = 0;
+    bool m_running = false;
+};
+
+} // namespace dorvane::ui
