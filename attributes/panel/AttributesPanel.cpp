@@ -1,0 +1,355 @@
+#include "attributes/panel/AttributesPanel.h"
+
+#include "app/ui/FolderTree.h"
+#include "app/ui/Marks.h"
+#include "app/ui/Paths.h"
+#include "attributes/engine/AttributeChanger.h"
+#include "attributes/engine/TimeField.h"
+#include "platform/engine/RunControl.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextCharFormat>
+#include <QToolButton>
+
+#include <optional>
+#include <vector>
+
+namespace dorvane::ui {
+
+namespace {
+
+const QString kVerbChanged = QStringLiteral("angepasst");
+const QString kCollecting = QStringLiteral("Dateien werden ermittelt...");
+const QString kChanging = QStringLiteral("Änderungen werden durchgeführt...");
+
+template <typename Widget>
+Widget* Named(Widget* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// Hours, minutes and seconds, the first hour digit optional; unfilled places
+// show as "_". The page starts at eight in the morning.
+QLineEdit* MakeTimeField(const QString& name)
+{
+    auto* field = Named(new QLineEdit, name);
+    field->setInputMask(QStringLiteral("09:99:99;_"));
+    field->setText(QStringLiteral("08:00:00"));
+    field->setMaximumWidth(80);
+    return field;
+}
+
+QCalendarWidget* MakeCalendar(const QString& name)
+{
+    auto* calendar = Named(new QCalendarWidget, name);
+    calendar->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    calendar->setFirstDayOfWeek(Qt::Sunday);
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    calendar->setMaximumHeight(170);
+    if (auto* monthButton = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"))) {
+        monthButton->setToolTip(QStringLiteral("Monat auswählen"));
+        if (QMenu* months = monthButton->menu())
+            months->setTitle(QStringLiteral("Monat auswählen"));
+    }
+    return calendar;
+}
+
+QComboBox* MakeChoice(const QString& name, const QString& set, const QString& clear)
+{
+    auto* combo = Named(new QComboBox, name);
+    combo->addItems({QStringLiteral("nicht anpassen"), set, clear});
+    return combo;
+}
+
+TAttributeChange ChangeOf(const QComboBox* combo)
+{
+    switch (combo->currentIndex()) {
+    case 1:
+        return TAttributeChange::acSet;
+    case 2:
+        return TAttributeChange::acClear;
+    default:
+        return TAttributeChange::acKeep;
+    }
+}
+
+std::optional<SystemTime> TimeStampOf(const QCheckBox* option, const QCalendarWidget* calendar, const QLineEdit* field)
+{
+    if (!option->isChecked())
+        return std::nullopt;
+    const QDate day = calendar->selectedDate();
+    return ComposeCalendarTime(day.year(), day.month(), day.day(), TAttributesPanel::TimeFieldText(field));
+}
+
+QString CellText(TResultCell cell)
+{
+    const std::string_view text = ResultCellText(cell);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TAttributesPanel::TAttributesPanel(bool& cancel, QWidget* parent)
+    : TToolPanel(QStringLiteral("LMDBackPanelAttributes"), QStringLiteral("Dateiattribute ändern"), cancel, parent)
+{
+    BuildSelectionPage();
+    BuildOptionsPage();
+    BuildRunPage();
+    CreateWizardButtons(QStringLiteral("LMDMMButtonAttributesBack"), QStringLiteral("LMDMMButtonAttributesNext"));
+    connect(NextButton(), &QPushButton::clicked, this, &TAttributesPanel::LMDMMButtonAttributesNextClick);
+    connect(BackButton(), &QPushButton::clicked, this, &TAttributesPanel::LMDMMButtonAttributesBackClick);
+    ShowFirstPage(TrsPanelAttributes1);
+}
+
+void TAttributesPanel::BuildSelectionPage()
+{
+    TrsPanelAttributes1 = AddPage(QStringLiteral("TrsPanelAttributes1"));
+    QVBoxLayout* layout = PageLayout(TrsPanelAttributes1);
+    QVBoxLayout* section = AddSection(layout, QStringLiteral("1"), QStringLiteral("Dateiauswahl"),
+                                      QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Dateien, die in "
+                                                     "den Vorgang mit einbezogen werden sollen:"));
+    JamShellTreeAttributes = new TFolderTree(QStringLiteral("JamShellTreeAttributes"), true);
+    JamShellTreeAttributes->SetRootFolder(QDir::rootPath());
+    section->addWidget(JamShellTreeAttributes, 1);
+    auto* hint = new QLabel(QStringLiteral("<b>Hinweis:</b> Wenn Sie einen Ordner markieren, werden alle im Ordner und "
+                                           "dessen Unterordnern enthaltenen Dateien ausgewählt."));
+    hint->setWordWrap(true);
+    section->addWidget(hint);
+    layout->setStretch(0, 1);
+}
+
+void TAttributesPanel::BuildOptionsPage()
+{
+    TrsPanelAttributes2 = AddPage(QStringLiteral("TrsPanelAttributes2"));
+    QVBoxLayout* layout = PageLayout(TrsPanelAttributes2);
+
+    QVBoxLayout* dates = AddSection(layout, QStringLiteral("2"), QStringLiteral("Dateidatum"));
+    auto* dateGrid = new QGridLayout;
+    dateGrid->setHorizontalSpacing(8);
+    dateGrid->setVerticalSpacing(4);
+    dates->addLayout(dateGrid);
+    struct DateColumn {
+        QCheckBox*& option;
+        QCalendarWidget*& calendar;
+        QLineEdit*& time;
+        const char* optionName;
+        const char* caption;
+        const char* calendarName;
+        const char* timeName;
+    };
+    const DateColumn columns[] = {
+        {FlatCheckBoxAttributesDateCreation, QtCalendarAttributesCreation, FlatMaskEditAttributesTimeCreation,
+         "FlatCheckBoxAttributesDateCreation", "Erstellungsdatum anpassen", "QtCalendarAttributesCreation",
+         "FlatMaskEditAttributesTimeCreation"},
+        {FlatCheckBoxAttributesDateChange, QtCalendarAttributesChange, FlatMaskEditAttributesTimeChange,
+         "FlatCheckBoxAttributesDateChange", "Änderungsdatum anpassen", "QtCalendarAttributesChange",
+         "FlatMaskEditAttributesTimeChange"},
+        {FlatCheckBoxAttributesDateAccess, QtCalendarAttributesAccess, FlatMaskEditAttributesTimeAccess,
+         "FlatCheckBoxAttributesDateAccess", "Zugriffsdatum anpassen", "QtCalendarAttributesAccess",
+         "FlatMaskEditAttributesTimeAccess"},
+    };
+    int column = 0;
+    for (const DateColumn& c : columns) {
+        c.option = Named(new QCheckBox(QString::fromUtf8(c.caption)), QString::fromLatin1(c.optionName));
+        c.calendar = MakeCalendar(QString::fromLatin1(c.calendarName));
+        c.time = MakeTimeField(QString::fromLatin1(c.timeName));
+        auto* timeRow = new QHBoxLayout;
+        timeRow->addWidget(new QLabel(QStringLiteral("Uhrzeit:")));
+        timeRow->addWidget(c.time);
+        timeRow->addStretch(1);
+        dateGrid->addWidget(c.option, 0, column);
+        dateGrid->addWidget(c.calendar, 1, column);
+        dateGrid->addLayout(timeRow, 2, column);
+        ++column;
+    }
+
+    QVBoxLayout* attributes = AddSection(layout, QStringLiteral("3"), QStringLiteral("Dateiattribute"));
+    auto* attributeGrid = new QGridLayout;
+    attributeGrid->setHorizontalSpacing(8);
+    attributeGrid->setVerticalSpacing(4);
+    attributes->addLayout(attributeGrid);
+    FlatComboBoxAttributesReadOnly = MakeChoice(QStringLiteral("FlatComboBoxAttributesReadOnly"),
+                                                QStringLiteral("schreibgeschützt"),
+                                                QStringLiteral("nicht schreibgeschützt"));
+    FlatComboBoxAttributesHidden = MakeChoice(QStringLiteral("FlatComboBoxAttributesHidden"),
+                                              QStringLiteral("versteckt"), QStringLiteral("nicht versteckt"));
+    FlatComboBoxAttributesArchive = MakeChoice(QStringLiteral("FlatComboBoxAttributesArchive"),
+                                               QStringLiteral("archivieren"), QStringLiteral("nicht archivieren"));
+    FlatComboBoxAttributesSystem = MakeChoice(QStringLiteral("FlatComboBoxAttributesSystem"),
+                                              QStringLiteral("Systemdatei"), QStringLiteral("keine Systemdatei"));
+    attributeGrid->addWidget(new QLabel(QStringLiteral("Schreibgeschützt:")), 0, 0);
+    attributeGrid->addWidget(FlatComboBoxAttributesReadOnly, 0, 1);
+    attributeGrid->addWidget(new QLabel(QStringLiteral("Versteckt:")), 0, 2);
+    attributeGrid->addWidget(FlatComboBoxAttributesHidden, 0, 3);
+    attributeGrid->addWidget(new QLabel(QStringLiteral("Archivbit:")), 1, 0);
+    attributeGrid->addWidget(FlatComboBoxAttributesArchive, 1, 1);
+    attributeGrid->addWidget(new QLabel(QStringLiteral("Systemdatei:")), 1, 2);
+    attributeGrid->addWidget(FlatComboBoxAttributesSystem, 1, 3);
+    attributeGrid->setColumnStretch(1, 1);
+    attributeGrid->setColumnStretch(3, 1);
+    layout->addStretch(1);
+}
+
+void TAttributesPanel::BuildRunPage()
+{
+    TrsPanelAttributes3 = AddPage(QStringLiteral("TrsPanelAttributes3"));
+    QVBoxLayout* layout = PageLayout(TrsPanelAttributes3);
+    QWidget* section = MakeSection(QStringLiteral(">"), kCollecting);
+    LabelAttributesExecution = section->findChild<QLabel*>(QStringLiteral("SectionTitle"));
+    LabelAttributesExecution->setObjectName(QStringLiteral("LabelAttributesExecution"));
+    QFont bold = LabelAttributesExecution->font();
+    bold.setBold(true);
+    LabelAttributesExecution->setFont(bold);
+    layout->addWidget(section);
+
+    ListViewAttributesExecuting =
+        MakeRunList(QStringLiteral("ListViewAttributesExecuting"),
+                    {QStringLiteral("Datei"), QStringLiteral("Datum/Uhrzeit"), QStringLiteral("Attribute")});
+    ListViewAttributesExecuting->header()->setStretchLastSection(false);
+    ListViewAttributesExecuting->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ListViewAttributesExecuting->header()->resizeSection(1, 100);
+    ListViewAttributesExecuting->header()->resizeSection(2, 80);
+    ListViewAttributesExecuting->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    ListViewAttributesExecuting->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+    layout->addWidget(ListViewAttributesExecuting, 1);
+
+    LabelAttributesCurrentInfo = MakeLabel(QStringLiteral("LabelAttributesCurrentInfo"), kCollecting);
+    layout->addWidget(LabelAttributesCurrentInfo);
+}
+
+void TAttributesPanel::Activate()
+{
+    ShowFirstPage(TrsPanelAttributes1);
+}
+
+std::string TAttributesPanel::TimeFieldText(const QLineEdit* field)
+{
+    // The displayed text keeps every place of the mask; the plain text would
+    // drop unfilled places and shift the fields.
+    QString shown = field->displayText();
+    shown.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return PathBytes(shown);
+}
+
+TAttributeOptions TAttributesPanel::AttributeOptions() const
+{
+    TAttributeOptions options;
+    options.Creation = TimeStampOf(FlatCheckBoxAttributesDateCreation, QtCalendarAttributesCreation,
+                                   FlatMaskEditAttributesTimeCreation);
+    options.Change =
+        TimeStampOf(FlatCheckBoxAttributesDateChange, QtCalendarAttributesChange, FlatMaskEditAttributesTimeChange);
+    options.Access =
+        TimeStampOf(FlatCheckBoxAttributesDateAccess, QtCalendarAttributesAccess, FlatMaskEditAttributesTimeAccess);
+    options.ReadOnly = ChangeOf(FlatComboBoxAttributesReadOnly);
+    options.Hidden = ChangeOf(FlatComboBoxAttributesHidden);
+    options.Archive = ChangeOf(FlatComboBoxAttributesArchive);
+    options.System = ChangeOf(FlatComboBoxAttributesSystem);
+    return options;
+}
+
+void TAttributesPanel::LMDMMButtonAttributesNextClick()
+{
+    QWidget* const page = CurrentPage();
+    if (page == TrsPanelAttributes1) {
+        ShowPage(TrsPanelAttributes2);
+        BackButton()->setEnabled(true);
+        NextButton()->setText(kCaptionStart);
+    } else if (page == TrsPanelAttributes2) {
+        Run();
+    } else if (page == TrsPanelAttributes3) {
+        NewOperation();
+    }
+}
+
+void TAttributesPanel::LMDMMButtonAttributesBackClick()
+{
+    QWidget* const page = CurrentPage();
+    if (page == TrsPanelAttributes2) {
+        ShowPage(TrsPanelAttributes1);
+        BackButton()->setEnabled(false);
+        NextButton()->setText(kCaptionNext);
+    } else if (page == TrsPanelAttributes3 && BackButton()->text() == kCaptionCancel) {
+        RequestCancel();
+    }
+}
+
+void TAttributesPanel::Run()
+{
+    ListViewAttributesExecuting->clear();
+    LabelAttributesExecution->setText(kCollecting);
+    LabelAttributesCurrentInfo->setText(kCollecting);
+    BeginRun(TrsPanelAttributes3);
+
+    RunControl run;
+    run.pump = [this] { PumpMessages(); };
+    run.cancelled = [this] { return CancelFlag(); };
+
+    ListViewAttributesExecuting->setUpdatesEnabled(false);
+    const std::vector<std::string> files = CollectAttributeFiles(JamShellTreeAttributes->SelectionEntries(), run);
+    for (const std::string& file : files) {
+        auto* item = new QTreeWidgetItem(ListViewAttributesExecuting);
+        SetItemPath(item, file);
+        item->setTextAlignment(1, Qt::AlignCenter);
+        item->setTextAlignment(2, Qt::AlignCenter);
+    }
+    ListViewAttributesExecuting->setUpdatesEnabled(true);
+
+    TAttributeSummary summary;
+    summary.Total = files.size();
+    if (!CancelFlag()) {
+        LabelAttributesExecution->setText(kChanging);
+        LabelAttributesCurrentInfo->setText(kChanging);
+        PumpMessages();
+        const TAttributeOptions options = AttributeOptions();
+        TrsPanelAttributes3->setEnabled(false);
+        summary = ChangeAttributesOfFiles(
+            files, options, run,
+            [this](std::size_t i) {
+                if (QTreeWidgetItem* item = ListViewAttributesExecuting->topLevelItem(static_cast<int>(i))) {
+                    ListViewAttributesExecuting->setCurrentItem(item);
+                    ListViewAttributesExecuting->scrollToItem(item, QAbstractItemView::PositionAtTop);
+                }
+            },
+            [this](std::size_t i, const TAttributeRowResult& result) {
+                QTreeWidgetItem* item = ListViewAttributesExecuting->topLevelItem(static_cast<int>(i));
+                if (item == nullptr)
+                    return;
+                item->setText(1, CellText(result.TimeStamps));
+                item->setText(2, CellText(result.Attributes));
+                SetMark(item, result.Success ? kMarkSuccess : kMarkFailure);
+            });
+    }
+
+    EndRunTexts texts;
+    texts.runPage = TrsPanelAttributes3;
+    texts.heading = LabelAttributesExecution;
+    texts.info = LabelAttributesCurrentInfo;
+    texts.finished = QStringLiteral("Vorgang abgeschlossen");
+    texts.cancelled = QStringLiteral("Vorgang abgebrochen");
+    texts.resultLine = ResultLine(static_cast<int>(summary.Successes), static_cast<int>(summary.Total), kVerbChanged);
+    texts.backCaption = kCaptionCancel;
+    texts.backEnabled = false;
+    texts.nextCaption = kCaptionNewOperation;
+    EndRun(texts);
+}
+
+void TAttributesPanel::NewOperation()
+{
+    ShowFirstPage(TrsPanelAttributes1);
+    JamShellTreeAttributes->ClearSelection();
+    JamShellTreeAttributes->Refresh();
+    PumpMessages();
+}
+
+} // namespace dorvane::ui

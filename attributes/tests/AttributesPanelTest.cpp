@@ -1,0 +1,216 @@
+// The attribute changer driven offscreen: option defaults, a run with its
+// result cells, marks and count, cancel during collection, and the reset.
+
+#include "app/testing/PanelTestMain.h"
+#include "app/ui/FolderTree.h"
+#include "app/ui/Marks.h"
+#include "attributes/engine/TimeField.h"
+#include "attributes/panel/AttributesPanel.h"
+#include "platform/engine/FileSystem.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+using namespace dorvane;
+using namespace dorvane::ui;
+using dorvane::testing::TempDir;
+
+class AttributesPanelTest : public QObject {
+    Q_OBJECT
+
+private:
+    template <typename T>
+    static T* Find(QWidget& panel, const char* name)
+    {
+        T* widget = panel.findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr)
+            qFatal("control %s not found", name);
+        return widget;
+    }
+    static QPushButton* Back(TAttributesPanel& p) { return Find<QPushButton>(p, "LMDMMButtonAttributesBack"); }
+    static QPushButton* Next(TAttributesPanel& p) { return Find<QPushButton>(p, "LMDMMButtonAttributesNext"); }
+    static QTreeWidget* List(TAttributesPanel& p) { return Find<QTreeWidget>(p, "ListViewAttributesExecuting"); }
+    static QString Label(TAttributesPanel& p, const char* name) { return Find<QLabel>(p, name)->text(); }
+
+private slots:
+    void optionsPageStartsWithItsDefaults()
+    {
+        bool cancel = true;
+        TAttributesPanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelAttributes1"));
+        QVERIFY(!Back(panel)->isEnabled());
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelAttributes2"));
+        QVERIFY(Back(panel)->isEnabled());
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Vorgang starten"));
+
+        const char* kinds[] = {"Creation", "Change", "Access"};
+        const char* captions[] = {"Erstellungsdatum anpassen", "Änderungsdatum anpassen", "Zugriffsdatum anpassen"};
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray kind(kinds[i]);
+            auto* option = Find<QCheckBox>(panel, "FlatCheckBoxAttributesDate" + kind);
+            QCOMPARE(option->text(), QString::fromUtf8(captions[i]));
+            QVERIFY(!option->isChecked());
+            auto* time = Find<QLineEdit>(panel, "FlatMaskEditAttributesTime" + kind);
+            QCOMPARE(time->displayText(), QStringLiteral("08:00:00"));
+            QCOMPARE(TAttributesPanel::TimeFieldText(time), std::string("08:00:00"));
+            QCOMPARE(Find<QCalendarWidget>(panel, "QtCalendarAttributes" + kind)->firstDayOfWeek(), Qt::Sunday);
+        }
+        struct Choice {
+            const char* name;
+            const char* items;
+        };
+        const Choice choices[] = {
+            {"FlatComboBoxAttributesReadOnly", "nicht anpassen|schreibgeschützt|nicht schreibgeschützt"},
+            {"FlatComboBoxAttributesHidden", "nicht anpassen|versteckt|nicht versteckt"},
+            {"FlatComboBoxAttributesArchive", "nicht anpassen|archivieren|nicht archivieren"},
+            {"FlatComboBoxAttributesSystem", "nicht anpassen|Systemdatei|keine Systemdatei"},
+        };
+        for (const Choice& c : choices) {
+            auto* combo = Find<QComboBox>(panel, c.name);
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            QCOMPARE(items.join(QLatin1Char('|')), QString::fromUtf8(c.items));
+            QCOMPARE(combo->currentIndex(), 0);
+        }
+        const TAttributeOptions options = panel.AttributeOptions();
+        QVERIFY(!options.AnyTimeStamp());
+        QVERIFY(!options.AnyAttribute());
+
+        // Blank minutes keep their places in the text and give midnight.
+        auto* time = Find<QLineEdit>(panel, "FlatMaskEditAttributesTimeChange");
+        time->clear();
+        time->setFocus();
+        QTest::keyClicks(time, QStringLiteral("09"));
+        QCOMPARE(TAttributesPanel::TimeFieldText(time).substr(0, 3), std::string("09:"));
+        const TTimeOfDay read = ReadTimeField(TAttributesPanel::TimeFieldText(time));
+        QCOMPARE(read.Hour + read.Minute + read.Second, 0);
+
+        QTest::mouseClick(Back(panel), Qt::LeftButton);
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelAttributes1"));
+        QVERIFY(!Back(panel)->isEnabled());
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
+    }
+
+    void runChangesTimeStampsBeforeAttributes()
+    {
+        TempDir dir;
+        const std::string plain = dir.write("f/a.txt", "a");
+        const std::string locked = dir.write("f/b.txt", "b");
+        QVERIFY(SetFileAttributes(locked, kAttrReadOnly));
+        const FileTime lockedWrite = GetFileTimes(locked)->lastWrite;
+
+        bool cancel = true;
+        TAttributesPanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        Find<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "f", true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        Find<QCheckBox>(panel, "FlatCheckBoxAttributesDateChange")->setChecked(true);
+        Find<QCalendarWidget>(panel, "QtCalendarAttributesChange")->setSelectedDate(QDate(2019, 7, 14));
+        Find<QComboBox>(panel, "FlatComboBoxAttributesReadOnly")->setCurrentIndex(2); // "nicht schreibgeschützt"
+        Find<QComboBox>(panel, "FlatComboBoxAttributesArchive")->setCurrentIndex(1);  // "archivieren"
+
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QVERIFY(!cancel);
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelAttributes3"));
+        QCOMPARE(List(panel)->headerItem()->text(1), QStringLiteral("Datum/Uhrzeit"));
+        QCOMPARE(List(panel)->headerItem()->text(2), QStringLiteral("Attribute"));
+        QCOMPARE(List(panel)->topLevelItemCount(), 2);
+        QCOMPARE(List(panel)->topLevelItem(0)->text(0), QString::fromStdString(plain));
+        QCOMPARE(List(panel)->topLevelItem(0)->text(1), QStringLiteral("V"));
+        QCOMPARE(List(panel)->topLevelItem(0)->text(2), QStringLiteral("V"));
+        QCOMPARE(MarkOf(List(panel)->topLevelItem(0)), kMarkSuccess);
+        // Read-only when reached: the time stamp fails, the attributes are still changed.
+        QCOMPARE(List(panel)->topLevelItem(1)->text(1), QStringLiteral("·"));
+        QCOMPARE(List(panel)->topLevelItem(1)->text(2), QStringLiteral("V"));
+        QCOMPARE(MarkOf(List(panel)->topLevelItem(1)), kMarkFailure);
+        QCOMPARE(Label(panel, "LabelAttributesExecution"), QStringLiteral("Vorgang abgeschlossen"));
+        QCOMPARE(Label(panel, "LabelAttributesCurrentInfo"), QStringLiteral("1 von 2 Dateien erfolgreich angepasst"));
+        QCOMPARE(Back(panel)->text(), QStringLiteral("Abbrechen"));
+        QVERIFY(!Back(panel)->isEnabled());
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Neuer Vorgang"));
+        QVERIFY(panel.CurrentPage()->isEnabled());
+
+        SystemTime chosen;
+        chosen.year = 2019;
+        chosen.month = 7;
+        chosen.day = 14;
+        chosen.hour = 8;
+        QCOMPARE(GetFileTimes(plain)->lastWrite, *LocalCalendarTimeToFileTime(chosen));
+        QCOMPARE(GetFileTimes(locked)->lastWrite, lockedWrite);
+        QCOMPARE(*GetFileAttributes(locked), kAttrArchive);
+        QCOMPARE(*GetFileAttributes(plain), kAttrArchive);
+
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelAttributes1"));
+        QCOMPARE(Back(panel)->text(), QStringLiteral("Zurück"));
+        QVERIFY(!Back(panel)->isEnabled());
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
+        QVERIFY(Find<TFolderTree>(panel, "JamShellTreeAttributes")->SelectionEntries().empty());
+    }
+
+    void runWithoutOptionsMarksEveryRowAsDone()
+    {
+        TempDir dir;
+        dir.write("g/a");
+        dir.write("g/sub/b");
+        bool cancel = false;
+        TAttributesPanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        Find<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "g", true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(List(panel)->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(List(panel)->topLevelItem(i)->text(1).isEmpty());
+            QVERIFY(List(panel)->topLevelItem(i)->text(2).isEmpty());
+            QCOMPARE(MarkOf(List(panel)->topLevelItem(i)), kMarkSuccess);
+        }
+        QCOMPARE(Label(panel, "LabelAttributesCurrentInfo"), QStringLiteral("2 von 2 Dateien erfolgreich angepasst"));
+    }
+
+    void cancelDuringCollectionChangesNothing()
+    {
+        TempDir dir;
+        const std::string file = dir.write("h/a", "a");
+        bool cancel = false;
+        TAttributesPanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        Find<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "h", true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        Find<QComboBox>(panel, "FlatComboBoxAttributesReadOnly")->setCurrentIndex(1);
+
+        QString heading;
+        bool nextWasOff = false;
+        QTimer::singleShot(0, &panel, [&] {
+            heading = Label(panel, "LabelAttributesExecution");
+            nextWasOff = !Next(panel)->isEnabled();
+            QTest::mouseClick(Back(panel), Qt::LeftButton);
+        });
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(heading, QStringLiteral("Dateien werden ermittelt..."));
+        QVERIFY(nextWasOff);
+        QVERIFY(cancel);
+        QCOMPARE(Label(panel, "LabelAttributesExecution"), QStringLiteral("Vorgang abgebrochen"));
+        const int rows = List(panel)->topLevelItemCount();
+        QCOMPARE(Label(panel, "LabelAttributesCurrentInfo"),
+                 QStringLiteral("0 von %1 Dateien erfolgreich angepasst").arg(rows));
+        QVERIFY(!Back(panel)->isEnabled());
+        QCOMPARE(Next(panel)->text(), QStringLiteral("Neuer Vorgang"));
+        QCOMPARE(*GetFileAttributes(file) & kAttrReadOnly, 0u);
+    }
+};
+
+DORVANE_PANEL_TEST_MAIN(AttributesPanelTest)
+#include "AttributesPanelTest.moc"
