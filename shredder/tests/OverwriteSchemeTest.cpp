@@ -207,5 +207,21 @@ TEST(OverwriteAbort, StopsAfterTheCurrentBlock)
     EXPECT_EQ(content.find_first_not_of(std::string("\0\xFF", 2)), std::string::npos);
 }
 
+TEST(OverwriteFile, FallsBackToCachedWritesWhereUncachedOnesAreRefused)
+{
+    const TempDir dir;
+    const std::string path = dir.write("odd.bin", std::string(1500, 'x'));
+    TFileShredder shredder;
+    TOverwriteFile file = TOverwriteFile::OpenExisting(path);
+    // 1000-byte blocks fit no sector: uncached writes of them are refused
+    // with EINVAL, and the same bytes must then go through the cache.
+    TOverwriteDataThread worker(shredder, file, 1000, slNormal);
+    worker.Execute();
+
+    EXPECT_TRUE(worker.Completed());
+    EXPECT_FALSE(file.IsDirect());
+    EXPECT_EQ(TempDir::read(path), std::string(2000, '\xAA'));
+}
+
 } // namespace
 } // namespace dorvane
