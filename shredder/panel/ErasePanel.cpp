@@ -94,6 +94,14 @@ void TErasePanel::BuildSelectionPage()
     names.mask = QStringLiteral("*.*");
     m_selection = new TSelectionList(names, CancelFlag(), TrsPanelErase1);
     section->addWidget(m_selection, 1);
+
+    // The page's own handlers drive the list's two buttons.
+    LMDMMButtonEraseAdd = m_selection->findChild<QPushButton*>(names.addButton);
+    LMDMMButtonEraseDelete = m_selection->findChild<QPushButton*>(names.removeButton);
+    for (QPushButton* button : {LMDMMButtonEraseAdd, LMDMMButtonEraseDelete})
+        disconnect(button, &QPushButton::clicked, m_selection, nullptr);
+    connect(LMDMMButtonEraseAdd, &QPushButton::clicked, this, &TErasePanel::LMDMMButtonEraseAddClick);
+    connect(LMDMMButtonEraseDelete, &QPushButton::clicked, this, &TErasePanel::LMDMMButtonEraseDeleteClick);
     PageLayout(TrsPanelErase1)->setStretchFactor(section->parentWidget(), 1);
 }
 
@@ -207,6 +215,17 @@ void TErasePanel::LMDMMButtonEraseBackClick()
         // The file being overwritten is finished first; the run stops before the next row.
         RequestCancel();
     }
+}
+
+void TErasePanel::LMDMMButtonEraseAddClick()
+{
+    // The menu opens with its top-left corner at the button's top-right corner.
+    m_selection->Menu()->popup(LMDMMButtonEraseAdd->mapToGlobal(QPoint(LMDMMButtonEraseAdd->width(), 0)));
+}
+
+void TErasePanel::LMDMMButtonEraseDeleteClick()
+{
+    m_selection->RemoveFromSelection();
 }
 
 void TErasePanel::ShowMethodPage()

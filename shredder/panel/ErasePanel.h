@@ -27,6 +27,8 @@ public:
 
     void LMDMMButtonEraseNextClick();
     void LMDMMButtonEraseBackClick();
+    void LMDMMButtonEraseAddClick();
+    void LMDMMButtonEraseDeleteClick();
     void FileShredderEraseProgress(TFileShredder& Sender, TPromille Progress, TMaxLoop CurrentLoop,
                                    TMaxLoop MaxLoop);
 
@@ -56,6 +58,8 @@ private:
     QWidget* TrsPanelErase2 = nullptr;
     QWidget* TrsPanelErase3 = nullptr;
     TSelectionList* m_selection = nullptr; // holds ListViewEraseSelection and its buttons
+    QPushButton* LMDMMButtonEraseAdd = nullptr;
+    QPushButton* LMDMMButtonEraseDelete = nullptr;
     QRadioButton* FlatRadioButtonEraseMethod1 = nullptr;
     QRadioButton* FlatRadioButtonEraseMethod2 = nullptr;
     QRadioButton* FlatRadioButtonEraseMethod3 = nullptr;

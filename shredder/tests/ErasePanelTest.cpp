@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,6 +66,15 @@ private slots:
         QVERIFY(f.Find<QRadioButton>("FlatRadioButtonEraseMethod2")->isChecked());
         QCOMPARE(f.Text("LabelEraseSelectionCount"), QStringLiteral("0 Dateien"));
 
+        // "Hinzufügen" opens its menu beside the button's top-right corner.
+        f.panel.show();
+        QPushButton* add = f.Find<QPushButton>("LMDMMButtonEraseAdd");
+        add->click();
+        QMenu* menu = f.Find<QMenu>("PopupActionBarEraseSelection");
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), add->mapToGlobal(QPoint(add->width(), 0)));
+        menu->close();
+
         f.Next()->click();
         QCOMPARE(f.Page(), QStringLiteral("TrsPanelErase2"));
         QVERIFY(f.Back()->isEnabled());
@@ -107,6 +117,13 @@ private slots:
                                              QString::fromStdString(missing), QString::fromStdString(link)});
         f.Find<QAction>("MenuItem6")->trigger();
         QCOMPARE(f.Text("LabelEraseSelectionCount"), QStringLiteral("4 Dateien"));
+        // "Entfernen" takes out the selected rows only.
+        f.Add(dir / "extra.txt");
+        QTreeWidget* selection = f.Find<QTreeWidget>("ListViewEraseSelection");
+        selection->topLevelItem(4)->setSelected(true);
+        f.Find<QPushButton>("LMDMMButtonEraseDelete")->click();
+        QCOMPARE(f.Text("LabelEraseSelectionCount"), QStringLiteral("4 Dateien"));
+        QCOMPARE(selection->topLevelItemCount(), 4);
 
         f.Next()->click();
         f.Find<QRadioButton>("FlatRadioButtonEraseMethod1")->setChecked(true);
