@@ -131,7 +131,8 @@ private:
 };
 
 // Rijndael with a 128-bit block (AES): keys up to 32 bytes, 10, 12 or 14
-// rounds. Uses the processor's AES instructions when it has them.
+// rounds. Uses the processor's AES instructions when it has them (and
+// VAES on 512-bit registers for cmCTS decoding), else portable tables.
 class TCipher_Rijndael final : public TCipher {
 public:
     // Keyed from password at once unless it is empty.
@@ -149,6 +150,9 @@ public:
     // it off to check the portable path.
     bool HardwareAes() const { return m_hardware; }
     void SetHardwareAes(bool on);
+    // Decoding with VAES on 512-bit registers, where available (on by default).
+    bool WideAes() const { return m_wide; }
+    void SetWideAes(bool on);
 
 protected:
     void KeySetup(const std::uint8_t* key, int size) override;
@@ -160,6 +164,7 @@ protected:
 private:
     int FRounds = 10;
     bool m_hardware;
+    bool m_wide;
 };
 
 // The registry of cipher classes: TCipher_Rijndael alone.

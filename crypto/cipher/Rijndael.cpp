@@ -18,16 +18,24 @@ bool ProcessorHasAesNi()
     return has;
 }
 
+bool ProcessorHasVaes512()
+{
+    static const bool has = rijndael::CpuHasVaes512();
+    return has;
+}
+
 } // namespace
 
 TCipher_Rijndael::TCipher_Rijndael(std::string_view password, std::shared_ptr<TProtection> protection)
-    : TCipher(Geometry(), std::move(protection)), m_hardware(ProcessorHasAesNi())
+    : TCipher(Geometry(), std::move(protection)), m_hardware(ProcessorHasAesNi()), m_wide(ProcessorHasVaes512())
 {
     if (!password.empty())
         InitKey(password);
 }
 
 void TCipher_Rijndael::SetHardwareAes(bool on) { m_hardware = on && ProcessorHasAesNi(); }
+
+void TCipher_Rijndael::SetWideAes(bool on) { m_wide = on && ProcessorHasVaes512(); }
 
 void TCipher_Rijndael::KeySetup(const std::uint8_t* key, int size)
 {
@@ -67,7 +75,9 @@ void TCipher_Rijndael::EncodeCTSBlocks(const std::uint8_t* source, std::uint8_t*
 
 void TCipher_Rijndael::DecodeCTSBlocks(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks)
 {
-    if (m_hardware)
+    if (m_hardware && m_wide)
+        rijndael::DecodeCtsVaes512(User() + kScheduleBytes, FRounds, source, dest, blocks, FeedbackRegister());
+    else if (m_hardware)
         rijndael::DecodeCtsAesNi(User() + kScheduleBytes, FRounds, source, dest, blocks, FeedbackRegister());
     else
         TCipher::DecodeCTSBlocks(source, dest, blocks);

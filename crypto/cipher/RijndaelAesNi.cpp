@@ -23,6 +23,7 @@ struct Schedule {
     __m128i k[R + 1];
     DORVANE_AESNI explicit Schedule(const std::uint8_t* keys)
     {
+        #pragma GCC unroll 16
         for (int i = 0; i <= R; ++i)
             k[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 16 * i));
     }
@@ -35,6 +36,7 @@ template <int R>
 DORVANE_AESNI inline __m128i EncryptRounds(const Schedule<R>& s, __m128i x)
 {
     x = _mm_xor_si128(x, s.k[0]);
+    #pragma GCC unroll 16
     for (int r = 1; r < R; ++r)
         x = _mm_aesenc_si128(x, s.k[r]);
     return _mm_aesenclast_si128(x, s.k[R]);
@@ -44,6 +46,7 @@ template <int R>
 DORVANE_AESNI inline __m128i DecryptRounds(const Schedule<R>& s, __m128i x)
 {
     x = _mm_xor_si128(x, s.k[0]);
+    #pragma GCC unroll 16
     for (int r = 1; r < R; ++r)
         x = _mm_aesdec_si128(x, s.k[r]);
     return _mm_aesdeclast_si128(x, s.k[R]);
@@ -65,6 +68,7 @@ DORVANE_AESNI void EncodeCts(const std::uint8_t* keys, const std::uint8_t* sourc
     __m128i f = Load(feedback);
     __m128i state = _mm_xor_si128(_mm_xor_si128(Load(source), f), s.k[0]);
     for (std::size_t i = 0;; ++i) {
+        #pragma GCC unroll 16
         for (int r = 1; r < R; ++r)
             state = _mm_aesenc_si128(state, s.k[r]);
         if (i + 1 == blocks) {
@@ -95,17 +99,22 @@ DORVANE_AESNI void DecodeCts(const std::uint8_t* keys, const std::uint8_t* sourc
     std::size_t i = 0;
     for (; i + 8 <= blocks; i += 8) {
         __m128i c[8], x[8], fb[8];
+        #pragma GCC unroll 16
         for (int j = 0; j < 8; ++j) {
             c[j] = Load(source + 16 * (i + j));
             x[j] = _mm_xor_si128(c[j], s.k[0]);
         }
+        #pragma GCC unroll 16
         for (int r = 1; r < R; ++r)
+            #pragma GCC unroll 16
             for (int j = 0; j < 8; ++j)
                 x[j] = _mm_aesdec_si128(x[j], s.k[r]);
+        #pragma GCC unroll 16
         for (int j = 0; j < 8; ++j) {
             fb[j] = f;
             f = _mm_xor_si128(f, c[j]);
         }
+        #pragma GCC unroll 16
         for (int j = 0; j < 8; ++j)
             Store(dest + 16 * (i + j), _mm_aesdeclast_si128(x[j], _mm_xor_si128(s.k[R], fb[j])));
     }

@@ -19,6 +19,8 @@ void EncryptPortable(const std::uint8_t* enc, int rounds, std::uint8_t* block);
 void DecryptPortable(const std::uint8_t* dec, int rounds, std::uint8_t* block);
 
 bool CpuHasAesNi();
+// VAES with 512-bit registers: four blocks per instruction.
+bool CpuHasVaes512();
 void EncryptAesNi(const std::uint8_t* enc, int rounds, std::uint8_t* block);
 void DecryptAesNi(const std::uint8_t* dec, int rounds, std::uint8_t* block);
 // cmCTS over whole blocks with the feedback register F (16 bytes, updated).
@@ -26,5 +28,8 @@ void EncodeCtsAesNi(const std::uint8_t* enc, int rounds, const std::uint8_t* sou
                     std::size_t blocks, std::uint8_t* feedback);
 void DecodeCtsAesNi(const std::uint8_t* dec, int rounds, const std::uint8_t* source, std::uint8_t* dest,
                     std::size_t blocks, std::uint8_t* feedback);
+// The same with VAES on 512-bit registers; needs CpuHasVaes512().
+void DecodeCtsVaes512(const std::uint8_t* dec, int rounds, const std::uint8_t* source, std::uint8_t* dest,
+                      std::size_t blocks, std::uint8_t* feedback);
 
 } // namespace dorvane::rijndael

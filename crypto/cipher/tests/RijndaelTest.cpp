@@ -14,14 +14,17 @@ using testing::ToHex;
 
 const std::string kReferenceOutputHex = "946d2b5ee0ad1b5ca523a513958b3d2d9387f3374551f6589be7901b3687f9a9";
 
-// Every behaviour is checked on the AES-NI path (where the processor has
-// it) and on the portable path.
-class RijndaelPaths : public ::testing::TestWithParam<bool> {
+enum class Path { Wide, AesNi, Portable };
+
+// Every behaviour is checked on each path the processor offers: VAES on
+// 512-bit registers, AES-NI, and the portable tables.
+class RijndaelPaths : public ::testing::TestWithParam<Path> {
 protected:
     std::unique_ptr<TCipher_Rijndael> Make(std::string_view password = {}) const
     {
         auto c = std::make_unique<TCipher_Rijndael>();
-        c->SetHardwareAes(GetParam());
+        c->SetHardwareAes(GetParam() != Path::Portable);
+        c->SetWideAes(GetParam() == Path::Wide);
         if (!password.empty())
             c->InitKey(password);
         return c;
@@ -34,8 +37,12 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(, RijndaelPaths, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Hardware" : "Portable"; });
+INSTANTIATE_TEST_SUITE_P(, RijndaelPaths, ::testing::Values(Path::Wide, Path::AesNi, Path::Portable),
+                         [](const auto& info) {
+                             return info.param == Path::Wide    ? "Wide"
+                                    : info.param == Path::AesNi ? "AesNi"
+                                                                : "Portable";
+                         });
 
 TEST_P(RijndaelPaths, ReferenceVectorEncodesAndDecodesBack)
 {
