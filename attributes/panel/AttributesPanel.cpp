@@ -56,6 +56,12 @@ QCalendarWidget* MakeCalendar(const QString& name)
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    // Three month views share the width of one page: a smaller font keeps
+    // each of them about a third of it wide.
+    QFont font = calendar->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    calendar->setFont(font);
+    calendar->setMinimumWidth(160);
     calendar->setMaximumHeight(170);
     if (auto* monthButton = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"))) {
         monthButton->setToolTip(QStringLiteral("Monat auswählen"));
@@ -69,6 +75,10 @@ QComboBox* MakeChoice(const QString& name, const QString& set, const QString& cl
 {
     auto* combo = Named(new QComboBox, name);
     combo->addItems({QStringLiteral("nicht anpassen"), set, clear});
+    // Two drop-downs share a row: size them by a short text, the open list
+    // still shows every item whole.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
     return combo;
 }
 
@@ -134,11 +144,12 @@ void TAttributesPanel::BuildOptionsPage()
     TrsPanelAttributes2 = AddPage(QStringLiteral("TrsPanelAttributes2"));
     QVBoxLayout* layout = PageLayout(TrsPanelAttributes2);
 
-    QVBoxLayout* dates = AddSection(layout, QStringLiteral("2"), QStringLiteral("Dateidatum"));
+    AddSection(layout, QStringLiteral("2"), QStringLiteral("Dateidatum"));
+    // The three date columns use the full page width, not the section's indent.
     auto* dateGrid = new QGridLayout;
-    dateGrid->setHorizontalSpacing(8);
+    dateGrid->setHorizontalSpacing(2);
     dateGrid->setVerticalSpacing(4);
-    dates->addLayout(dateGrid);
+    layout->addLayout(dateGrid);
     struct DateColumn {
         QCheckBox*& option;
         QCalendarWidget*& calendar;
@@ -162,6 +173,9 @@ void TAttributesPanel::BuildOptionsPage()
     int column = 0;
     for (const DateColumn& c : columns) {
         c.option = Named(new QCheckBox(QString::fromUtf8(c.caption)), QString::fromLatin1(c.optionName));
+        QFont font = c.option->font();
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        c.option->setFont(font);
         c.calendar = MakeCalendar(QString::fromLatin1(c.calendarName));
         c.time = MakeTimeField(QString::fromLatin1(c.timeName));
         auto* timeRow = new QHBoxLayout;

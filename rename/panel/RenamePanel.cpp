@@ -209,8 +209,8 @@ void TRenamePanel::BuildPreviewPage()
         QStringLiteral("ListViewRenamePreview"),
         {QStringLiteral("Ordner"), QStringLiteral("Alter Dateiname"), QStringLiteral("Neuer Dateiname")});
     ListViewRenamePreview->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListViewRenamePreview->header()->resizeSection(0, 180);
-    ListViewRenamePreview->header()->resizeSection(1, 150);
+    ListViewRenamePreview->header()->resizeSection(0, 150);
+    ListViewRenamePreview->header()->resizeSection(1, 120);
     connect(ListViewRenamePreview, &QTreeWidget::itemSelectionChanged, this,
             &TRenamePanel::ListViewRenamePreviewSelectItem);
 
