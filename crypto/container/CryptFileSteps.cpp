@@ -4,6 +4,8 @@
 #include "platform/engine/FileSystem.h"
 #include "shredder/engine/FileShredder.h"
 
+#include <optional>
+
 namespace dorvane {
 
 namespace {
@@ -13,11 +15,12 @@ std::string OutputFolderFor(const std::string& source, const TCryptOptions& opti
     return options.originals ? ParentFolder(source) : WithTrailingSeparator(options.outputFolder);
 }
 
-// The output takes the source's three file times. Best effort: a file system
-// that cannot store a creation time still gets its output.
-void CopyFileTimes(const std::string& from, const std::string& to)
+// The output takes the source's three file times as they were before the
+// source was read (reading moves the access time). Best effort: a file
+// system that cannot store a creation time still gets its output.
+void CopyFileTimes(const std::optional<FileTimes>& times, const std::string& to)
 {
-    if (const auto times = GetFileTimes(from))
+    if (times)
         (void)SetFileTimes(to, *times);
 }
 
@@ -57,12 +60,13 @@ TCryptFileResult EncryptOneFile(const std::string& source, const TCryptOptions& 
                                 const ContainerProgress& progress, TFileShredder& shredder)
 {
     try {
+        const auto times = GetFileTimes(source);
         if (FileIsEncrypted(source))
             return TCryptFileResult::Failed; // a container is not encrypted again
         const std::string output = EncryptedOutputName(source, options);
         if (!CompressAndEncryptFile(source, output, options.password, progress, options.method))
             return TCryptFileResult::Cancelled;
-        CopyFileTimes(source, output);
+        CopyFileTimes(times, output);
         // The container is complete and flushed to disk at this point.
         if (options.originals && FileExists(output) && !RemoveOriginal(source, options.deletionType, shredder))
             return TCryptFileResult::Failed;
@@ -76,12 +80,13 @@ TCryptFileResult DecryptOneFile(const std::string& container, const TCryptOption
                                 const ContainerProgress& progress)
 {
     try {
+        const auto times = GetFileTimes(container);
         if (!FileIsEncrypted(container))
             return TCryptFileResult::Failed;
         const std::string output = DecryptedOutputName(container, options);
         if (!DecompressAndDecryptFile(container, output, options.password, progress))
             return TCryptFileResult::Cancelled;
-        CopyFileTimes(container, output);
+        CopyFileTimes(times, output);
         if (options.originals && FileExists(output))
             (void)DeleteFilePlain(container); // a read-only container stays
         return TCryptFileResult::Done;

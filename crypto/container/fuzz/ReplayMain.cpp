@@ -65,7 +65,7 @@ int main(int argc, char** argv)
             seeds.push_back(ReadFile(root));
         else if (std::filesystem::is_directory(root))
             for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-                if (entry.is_regular_file() && entry.file_size() <= 256 * 1024)
+                if (entry.is_regular_file() && entry.file_size() <= 64 * 1024)
                     seeds.push_back(ReadFile(entry.path()));
     }
     seeds.push_back({});

@@ -57,14 +57,16 @@ TEST(CryptFileSteps, OriginalsAreReplacedByEveryDeletionType)
         EXPECT_FALSE(FileExists(source));
         const auto times = GetFileTimes(source + ".dvc");
         ASSERT_TRUE(times);
+        EXPECT_EQ(times->creation, kCreated);
         EXPECT_EQ(times->lastWrite, kWritten);
         EXPECT_EQ(times->lastAccess, kAccessed);
 
         // And back: the container goes, the file returns with the container's times.
         EXPECT_EQ(DecryptOneFile(source + ".dvc", Originals(), nullptr), TCryptFileResult::Done);
         EXPECT_FALSE(FileExists(source + ".dvc"));
-        EXPECT_TRUE(TempDir::read(source) == content);
         EXPECT_EQ(GetFileTimes(source)->lastWrite, kWritten);
+        EXPECT_EQ(GetFileTimes(source)->lastAccess, kAccessed);
+        EXPECT_TRUE(TempDir::read(source) == content);
     }
 }
 

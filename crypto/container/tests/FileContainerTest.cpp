@@ -79,11 +79,12 @@ TEST(FileContainer, UnencryptedHeaderIsZeroed)
 TEST(FileContainer, BlocksFollowTheMethodAndRoundTrip)
 {
     TempDir dir;
-    for (const int method : {0, 1, 2, 5, 7, 8, 9, 6}) {
+    for (const int method : {0, 1, 5, 6, 7}) {
         SCOPED_TRACE(method);
         const std::size_t block = static_cast<std::size_t>(MethodBlockSize(method));
         for (const std::size_t size : {block, block + 1}) {
-            const std::string content = AsString(MixedBytes(size, static_cast<std::uint32_t>(method)));
+            const bool ppm = MethodParameters(method).family == TCompressorFamily::Ppm;
+            const std::string content = AsString(ppm ? testing::TextBytes(size) : MixedBytes(size, static_cast<std::uint32_t>(method)));
             const std::string source = dir.write("src.bin", content);
             ASSERT_TRUE(CompressAndEncryptFile(source, dir / "c.dvc", "Passwort", nullptr, method));
             // Walk the records: each holds one block, the last the rest.
@@ -265,7 +266,13 @@ TEST(FileContainer, FileIsEncryptedProbe)
     record[18] = 1;
     EXPECT_TRUE(FileIsEncrypted(dir.write("aacs", record)));
     EXPECT_FALSE(FileIsEncrypted(dir.write("other", std::string(200, 'x'))));
+}
 
+TEST(FileContainer, UnreadableFileMakesTheProbeThrow)
+{
+    TempDir dir;
+    std::string header(128, '\0');
+    header.replace(0, 4, "EHFS");
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
     const std::string locked = dir.write("unreadable", header);

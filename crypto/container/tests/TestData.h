@@ -35,6 +35,23 @@ inline Bytes MixedBytes(std::size_t size, std::uint32_t seed = 1)
     return out;
 }
 
+// Text alone: what PPM models fastest, for tests that need large PPM blocks.
+inline Bytes TextBytes(std::size_t size, std::uint32_t seed = 1)
+{
+    static constexpr std::string_view kWords[] = {"Datei ", "Ordner ", "Passwort ", "und ", "die ", "Block\r\n"};
+    std::mt19937 random(seed);
+    Bytes out;
+    out.reserve(size);
+    while (out.size() < size) {
+        for (const char c : kWords[random() % std::size(kWords)]) {
+            if (out.size() == size)
+                break;
+            out.push_back(static_cast<std::uint8_t>(c));
+        }
+    }
+    return out;
+}
+
 inline std::string AsString(const Bytes& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
