@@ -443,6 +443,7 @@ void TSearchPanel::RunSearch()
     m_results->Clear();
     m_pending.clear();
     m_resultWidth = 0;
+    m_longestMeasured = 0;
     LMDMMButtonSearchExport->hide();
     PumpMessages();
 
@@ -502,13 +503,18 @@ void TSearchPanel::FlushFound()
 {
     if (m_pending.empty())
         return;
-    const QFontMetrics metrics(ElListBoxSearchFiles->font());
-    for (const std::string& path : m_pending)
-        m_resultWidth = std::max(m_resultWidth, metrics.horizontalAdvance(PathText(path)));
+    // Measuring every line costs more than the scan itself; the longest
+    // line of a batch stands for its width, with a margin for wide letters.
+    const auto longest = std::max_element(m_pending.begin(), m_pending.end(),
+                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    if (longest->size() > m_longestMeasured) {
+        m_longestMeasured = longest->size();
+        const int width = QFontMetrics(ElListBoxSearchFiles->font()).horizontalAdvance(PathText(*longest));
+        m_resultWidth = std::max(m_resultWidth, width + width / 10 + 16);
+        ElListBoxSearchFiles->header()->resizeSection(0, std::max(m_resultWidth, ElListBoxSearchFiles->viewport()->width()));
+    }
     m_results->Append(std::move(m_pending));
     m_pending.clear();
-    ElListBoxSearchFiles->header()->resizeSection(
-        0, std::max(m_resultWidth + 16, ElListBoxSearchFiles->viewport()->width()));
     UpdateFoundCounter();
 }
 

@@ -126,6 +126,7 @@ private:
     std::string m_currentFolder;
     QElapsedTimer m_sincePump;
     int m_resultWidth = 0;
+    std::size_t m_longestMeasured = 0; // byte length of the longest line measured
     bool m_running = false;
 };
 
