@@ -1,0 +1,289 @@
+// The encrypt and decrypt tool driven through its pages offscreen: page flow
+// and captions, the password checks and strength bar, a run in each
+// direction with its marks and result line, and what happened on disk.
+
+#include "app/testing/PanelTestMain.h"
+#include "app/ui/FolderTree.h"
+#include "app/ui/Marks.h"
+#include "app/ui/Paths.h"
+#include "app/ui/SelectionList.h"
+#include "crypto/container/Containers.h"
+#include "crypto/panel/CryptPanel.h"
+#include "crypto/panel/PasswordStrength.h"
+#include "platform/engine/FileSystem.h"
+#include "platform/engine/Text.h"
+#include "shredder/engine/FileShredder.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace dorvane;
+using dorvane::testing::TempDir;
+
+class CryptPanelTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Tool {
+        bool cancel = false;
+        TSettings settings;
+        TFileShredder shredder;
+        TCryptPanel panel{cancel, settings, shredder, nullptr};
+
+        template <typename T>
+        T* Find(const char* name) const
+        {
+            T* found = panel.findChild<T*>(QString::fromLatin1(name));
+            if (found == nullptr)
+                qFatal("control %s not found", name);
+            return found;
+        }
+        QString Page() const { return panel.CurrentPage()->objectName(); }
+        void Next() { panel.NextButton()->click(); }
+        void Back() { panel.BackButton()->click(); }
+        void Type(const char* field, const QString& text) { Find<QLineEdit>(field)->setText(text); }
+        QStringList Marks(const char* list) const
+        {
+            QStringList marks;
+            auto* view = Find<QTreeWidget>(list);
+            for (int row = 0; row < view->topLevelItemCount(); ++row) {
+                const int mark = ui::MarkOf(view->topLevelItem(row));
+                marks << (mark == ui::kMarkSuccess ? "ok" : mark == ui::kMarkFailure ? "failed" : "none");
+            }
+            return marks;
+        }
+        QStringList Rows(const char* list) const
+        {
+            QStringList rows;
+            auto* view = Find<QTreeWidget>(list);
+            for (int row = 0; row < view->topLevelItemCount(); ++row)
+                rows << view->topLevelItem(row)->text(0);
+            return rows;
+        }
+    };
+
+    static QString Q(const std::string& path) { return ui::DisplayPath(path); }
+
+private slots:
+    void pageFlowAndCaptions()
+    {
+        Tool tool;
+        tool.panel.Activate();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelCrypt"));
+        QVERIFY(!tool.panel.BackButton()->isEnabled());
+        QCOMPARE(tool.panel.NextButton()->text(), QStringLiteral("Weiter"));
+        tool.Next();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelEncrypt1"));
+        QVERIFY(tool.panel.BackButton()->isEnabled());
+        tool.Next();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelEncrypt2"));
+        QCOMPARE(tool.panel.NextButton()->text(), QStringLiteral("Vorgang starten"));
+        tool.Back();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelEncrypt1"));
+        QCOMPARE(tool.panel.NextButton()->text(), QStringLiteral("Weiter"));
+        tool.Back();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelCrypt"));
+        QVERIFY(!tool.panel.BackButton()->isEnabled());
+
+        tool.Find<QRadioButton>("FlatRadioButtonCryptDecrypt")->setChecked(true);
+        tool.cancel = true;
+        tool.Next();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelDecrypt1"));
+        QVERIFY(!tool.cancel);
+        QCOMPARE(tool.Find<QLabel>("LabelDecryptSelectionCount")->text(), QStringLiteral("0 Dateien"));
+    }
+
+    void passwordChecksKeepThePage()
+    {
+        Tool tool;
+        tool.panel.Activate();
+        tool.Next();
+        tool.Next();
+        auto* error = tool.Find<QLabel>("LabelEncryptPasswordError");
+        tool.Next(); // empty password
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelEncrypt2"));
+        QVERIFY(error->isVisibleTo(&tool.panel));
+        QCOMPARE(error->text(), QStringLiteral("Bitte Passwörter prüfen!"));
+        tool.Type("FlatEditEncryptPassword", "eins");
+        QVERIFY(!error->isVisibleTo(&tool.panel)); // hidden again by typing
+        tool.Type("FlatEditEncryptPasswordRepeat", "Eins");
+        tool.Next();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelEncrypt2"));
+        QVERIFY(error->isVisibleTo(&tool.panel));
+
+        // Copies without an output folder are refused beside the field.
+        tool.Type("FlatEditEncryptPasswordRepeat", "eins");
+        tool.Find<QRadioButton>("FlatRadioButtonEncryptCopies")->setChecked(true);
+        tool.Type("ElFolderNameEditEncrypt", "  ");
+        tool.Next();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelEncrypt2"));
+        QVERIFY(tool.Find<QLabel>("LabelEncryptFolderError")->isVisibleTo(&tool.panel));
+        QVERIFY(tool.panel.NextButton()->isEnabled());
+
+        // Activating the tool again hides the errors and empties the fields.
+        tool.panel.Activate();
+        QVERIFY(!error->isVisibleTo(&tool.panel));
+        QVERIFY(tool.Find<QLineEdit>("FlatEditEncryptPassword")->text().isEmpty());
+    }
+
+    void strengthBarFollowsTheFirstField_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("bar");
+        // Expected values from the formula evaluated independently.
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("repeated") << "aaaa" << 0;
+        QTest::newRow("two characters") << "ab" << 0;
+        QTest::newRow("three") << "abc" << 1;
+        QTest::newRow("keyboard row") << "qwertz" << 6;
+        QTest::newRow("home row") << "asdfghjkl" << 8;
+        QTest::newRow("digits in order") << "123456789" << 0;
+        QTest::newRow("word") << "passwort" << 21;
+        QTest::newRow("word and digit") << "Passwort1" << 25;
+        QTest::newRow("mixed") << "Tr0ub4dor&3" << 33;
+        QTest::newRow("long random") << "x9$Kq!2mZ#pL7vQ" << 53;
+        QTest::newRow("umlauts") << "Grüße€" << 15;
+    }
+
+    void strengthBarFollowsTheFirstField()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, bar);
+        Tool tool;
+        tool.Type("FlatEditEncryptPassword", password);
+        QCOMPARE(tool.Find<QProgressBar>("LMDProgressEncryptPassword")->value(), bar);
+        const QByteArray utf8 = password.toUtf8();
+        QCOMPARE(PasswordStrengthPercent(Utf8ToCp1252(utf8.toStdString())), bar);
+    }
+
+    void strengthNeverExceedsOne()
+    {
+        std::string noise;
+        std::uint32_t state = 12345;
+        for (int i = 0; i < 200; ++i) {
+            state = state * 1103515245u + 12345u;
+            noise += static_cast<char>(state >> 24);
+        }
+        QCOMPARE(PasswordStrength(noise), 1.0);
+        QCOMPARE(PasswordStrengthPercent(noise), 100);
+        Tool tool;
+        tool.Type("FlatEditEncryptPassword", QString::fromLatin1(noise.data(), static_cast<qsizetype>(noise.size())));
+        QCOMPARE(tool.Find<QProgressBar>("LMDProgressEncryptPassword")->value(), 100);
+    }
+
+    void encryptTickedFolderThenDecrypt()
+    {
+        TempDir dir;
+        const std::string root = dir.mkdir("daten");
+        dir.write("daten/a.txt", "Alpha");
+        dir.write("daten/sub/b.txt", std::string(300000, 'b'));
+        // Already a container: refused and left alone.
+        QVERIFY(CompressAndEncryptFile(dir.write("x.bin", "x"), root + "c.dvc", "pw", nullptr, 0));
+        const std::string oldContainer = TempDir::read(root + "c.dvc");
+
+        Tool tool;
+        tool.settings.CompressionType = 2; // bzip2
+        tool.settings.CompressionPriority = 0;
+        tool.panel.Activate();
+        tool.Next();
+        tool.panel.ShellTree()->SetChecked(dir / "daten", true);
+        tool.Next();
+        tool.Type("FlatEditEncryptPassword", "Grüße€");
+        tool.Type("FlatEditEncryptPasswordRepeat", "Grüße€");
+        tool.Next();
+
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelEncrypt3"));
+        QCOMPARE(tool.Rows("ListViewEncryptExecuting"),
+                 (QStringList{Q(root + "a.txt"), Q(root + "c.dvc"), Q(root + "sub/b.txt")}));
+        QCOMPARE(tool.Marks("ListViewEncryptExecuting"), (QStringList{"ok", "failed", "ok"}));
+        QCOMPARE(tool.Find<QLabel>("LabelEncryptExecution")->text(), QStringLiteral("Verschlüsselung abgeschlossen"));
+        QCOMPARE(tool.Find<QLabel>("LabelEncryptCurrentInfo")->text(),
+                 QStringLiteral("2 von 3 Dateien erfolgreich verschlüsselt"));
+        QVERIFY(!tool.Find<QProgressBar>("LMDProgressEncrypt")->isVisibleTo(&tool.panel));
+        QCOMPARE(tool.panel.NextButton()->text(), QStringLiteral("Neuer Vorgang"));
+        QVERIFY(!tool.panel.BackButton()->isEnabled());
+        QCOMPARE(tool.panel.BackButton()->text(), QStringLiteral("Zurück"));
+        QVERIFY(!FileExists(root + "a.txt"));
+        QVERIFY(FileIsEncrypted(root + "a.txt.dvc"));
+        QCOMPARE(TempDir::read(root + "sub/b.txt.dvc")[13], char(7)); // method from the settings
+        QVERIFY(TempDir::read(root + "c.dvc") == oldContainer);
+
+        // New operation: back to the action page with the selection and passwords cleared.
+        tool.Next();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelCrypt"));
+        QVERIFY(tool.panel.ShellTree()->SelectionEntries().empty());
+        QVERIFY(tool.Find<QLineEdit>("FlatEditEncryptPassword")->text().isEmpty());
+
+        // Decrypt both containers and one plain file.
+        tool.Find<QRadioButton>("FlatRadioButtonCryptDecrypt")->setChecked(true);
+        tool.Next();
+        tool.panel.DecryptSelection()->AddPath(root + "a.txt.dvc");
+        tool.panel.DecryptSelection()->AddPath(dir / "x.bin");
+        tool.panel.DecryptSelection()->AddPath(root + "sub/b.txt.dvc");
+        tool.panel.DecryptSelection()->UpdateSelectionCount();
+        tool.Next();
+        tool.Next(); // no password
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelDecrypt2"));
+        QVERIFY(tool.Find<QLabel>("LabelDecryptPasswordError")->isVisibleTo(&tool.panel));
+        tool.Type("FlatEditDecryptPassword", "Grüße€");
+        tool.Next();
+        QCOMPARE(tool.Marks("ListViewDecryptExecuting"), (QStringList{"ok", "failed", "ok"}));
+        QCOMPARE(tool.Find<QLabel>("LabelDecryptCurrentInfo")->text(),
+                 QStringLiteral("2 von 3 Dateien erfolgreich entschlüsselt"));
+        QCOMPARE(tool.Find<QLabel>("LabelDecryptExecution")->text(), QStringLiteral("Entschlüsselung abgeschlossen"));
+        QCOMPARE(TempDir::read(root + "a.txt"), std::string("Alpha"));
+        QVERIFY(TempDir::read(root + "sub/b.txt") == std::string(300000, 'b'));
+        QVERIFY(!FileExists(root + "a.txt.dvc"));
+        QVERIFY(!FileExists(root + "sub/b.txt.dvc"));
+        QCOMPARE(tool.panel.DecryptSelection()->Paths().size(), std::size_t{3}); // the selection itself stays
+    }
+
+    void wrongPasswordInCopiesModeKeepsEverything()
+    {
+        TempDir dir;
+        const std::string container = dir / "brief.txt.dvc";
+        QVERIFY(CompressAndEncryptFile(dir.write("src", "Inhalt"), container, "richtig", nullptr, 1));
+        const std::string out = dir.mkdir("neu/tief");
+        dir.write("neu/tief/brief.txt", "älter");
+
+        Tool tool;
+        tool.panel.OpenDecryptWithFile(container);
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelDecrypt1"));
+        QCOMPARE(tool.Find<QLabel>("LabelDecryptSelectionCount")->text(), QStringLiteral("1 Dateien"));
+        tool.Next();
+        tool.Find<QRadioButton>("FlatRadioButtonDecryptCopies")->setChecked(true);
+        tool.Type("ElFolderNameEditDecrypt", Q(out));
+        tool.Type("FlatEditDecryptPassword", "falsch");
+        tool.Next();
+        QCOMPARE(tool.Marks("ListViewDecryptExecuting"), QStringList{"failed"});
+        QCOMPARE(TempDir::read(out + "brief.txt"), std::string("älter"));
+        QVERIFY(FileExists(container));
+        QCOMPARE(ListDirectory(out, "*", ListWhat::Everything).size(), std::size_t{1});
+    }
+
+    void cancelWhileCollectingEncryptsNothing()
+    {
+        TempDir dir;
+        dir.write("daten/a.txt", "Alpha");
+        Tool tool;
+        tool.panel.Activate();
+        tool.Next();
+        tool.panel.ShellTree()->SetChecked(dir / "daten", true);
+        tool.Next();
+        tool.Type("FlatEditEncryptPassword", "pw");
+        tool.Type("FlatEditEncryptPasswordRepeat", "pw");
+        // "Abbrechen" is pressed as soon as the run pumps its first events.
+        QTimer::singleShot(0, &tool.panel, [&tool] { tool.Back(); });
+        tool.Next();
+        QCOMPARE(tool.Find<QLabel>("LabelEncryptExecution")->text(), QStringLiteral("Dateien werden ermittelt..."));
+        QCOMPARE(tool.panel.NextButton()->text(), QStringLiteral("Neuer Vorgang"));
+        QVERIFY(!tool.panel.BackButton()->isEnabled());
+        QVERIFY(FileExists(dir / "daten/a.txt"));
+        QVERIFY(!FileExists(dir / "daten/a.txt.dvc"));
+    }
+};
+
+DORVANE_PANEL_TEST_MAIN(CryptPanelTest)
+#include "CryptPanelTest.moc"
