@@ -4,6 +4,7 @@
 
 #include "app/ui/Dialogs.h"
 #include "app/ui/FolderTree.h"
+#include "app/testing/PanelTestMain.h"
 #include "platform/testing/TempDir.h"
 #include "search/panel/Clipboard.h"
 #include "search/panel/SearchResultModel.h"
@@ -283,16 +284,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    // Keep the test away from the real home folder and the user's settings.
-    TempDir home;
-    qputenv("HOME", QByteArray::fromStdString(home.path()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home / "config"));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home / "data"));
-    QApplication app(argc, argv);
-    SearchPanelTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+DORVANE_PANEL_TEST_MAIN(SearchPanelTest)
 
 #include "SearchPanelTest.moc"
