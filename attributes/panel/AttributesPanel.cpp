@@ -30,6 +30,18 @@ const QString kVerbChanged = QStringLiteral("angepasst");
 const QString kCollecting = QStringLiteral("Dateien werden ermittelt...");
 const QString kChanging = QStringLiteral("Änderungen werden durchgeführt...");
 
+// Marks the run as under way for as long as it lasts.
+class TRunningScope final {
+public:
+    explicit TRunningScope(bool& running) : m_running(running) { m_running = true; }
+    ~TRunningScope() { m_running = false; }
+    TRunningScope(const TRunningScope&) = delete;
+    TRunningScope& operator=(const TRunningScope&) = delete;
+
+private:
+    bool& m_running;
+};
+
 template <typename Widget>
 Widget* Named(Widget* widget, const QString& name)
 {
@@ -244,6 +256,10 @@ void TAttributesPanel::BuildRunPage()
 
 void TAttributesPanel::Activate()
 {
+    // Opening the tool again while its run goes on ends that run: it must not
+    // go on changing files behind the first page.
+    if (m_running)
+        RequestCancel();
     ShowFirstPage(TrsPanelAttributes1);
 }
 
@@ -274,6 +290,10 @@ TAttributeOptions TAttributesPanel::AttributeOptions() const
 
 void TAttributesPanel::LMDMMButtonAttributesNextClick()
 {
+    // A run still finishing (after the tool was opened anew) must end before
+    // another one starts.
+    if (m_running)
+        return;
     QWidget* const page = CurrentPage();
     if (page == TrsPanelAttributes1) {
         ShowPage(TrsPanelAttributes2);
@@ -300,6 +320,7 @@ void TAttributesPanel::LMDMMButtonAttributesBackClick()
 
 void TAttributesPanel::Run()
 {
+    const TRunningScope running(m_running);
     ListViewAttributesExecuting->clear();
     LabelAttributesExecution->setText(kCollecting);
     LabelAttributesCurrentInfo->setText(kCollecting);

@@ -68,6 +68,9 @@ private:
     QTreeWidget* ListViewAttributesExecuting = nullptr;
     QLabel* LabelAttributesExecution = nullptr;
     QLabel* LabelAttributesCurrentInfo = nullptr;
+
+    // A run is under way (its loop pumps the event queue).
+    bool m_running = false;
 };
 
 } // namespace dorvane::ui

@@ -26,6 +26,18 @@ namespace {
 
 const QString kVerbRenamed = QStringLiteral("umbenannt");
 
+// Marks a loop as running for as long as it lasts.
+class TRunningScope final {
+public:
+    explicit TRunningScope(bool& running) : m_running(running) { m_running = true; }
+    ~TRunningScope() { m_running = false; }
+    TRunningScope(const TRunningScope&) = delete;
+    TRunningScope& operator=(const TRunningScope&) = delete;
+
+private:
+    bool& m_running;
+};
+
 template <typename Widget>
 Widget* Named(Widget* widget, const QString& name)
 {
@@ -238,6 +250,10 @@ void TRenamePanel::BuildPreviewPage()
 
 void TRenamePanel::Activate()
 {
+    // Opening the tool again while its loop runs ends that loop: it must not
+    // go on renaming behind the first page.
+    if (m_running)
+        RequestCancel();
     ShowFirstPage(TrsPanelRename1);
 }
 
@@ -269,6 +285,10 @@ TRenameOptions TRenamePanel::RenameOptions() const
 
 void TRenamePanel::LMDMMButtonRenameNextClick()
 {
+    // A fill or rename still finishing (after the tool was opened anew) owns
+    // the rows; nothing may start beside it.
+    if (m_running)
+        return;
     QWidget* const page = CurrentPage();
     if (page == TrsPanelRename1) {
         ShowPage(TrsPanelRename2);
@@ -299,6 +319,7 @@ void TRenamePanel::LMDMMButtonRenameBackClick()
 
 void TRenamePanel::FillPreview()
 {
+    const TRunningScope running(m_running);
     ListViewRenamePreview->clear();
     m_rows.clear();
     ShowPage(TrsPanelRename3);
@@ -325,6 +346,7 @@ void TRenamePanel::FillPreview()
     ListViewRenamePreview->setUpdatesEnabled(false);
     m_rows = CollectRenameRows(JamShellTreeRename->SelectionEntries(), run);
     SortRowsByFolder(m_rows);
+    ListViewRenamePreview->clear();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         new QTreeWidgetItem(ListViewRenamePreview);
     for (std::size_t i = 0; i < m_rows.size(); ++i)
@@ -345,6 +367,7 @@ void TRenamePanel::FillPreview()
 
 void TRenamePanel::ExecuteRename()
 {
+    const TRunningScope running(m_running);
     CancelFlag() = false;
     LabelRename3->setText(QStringLiteral(">"));
     LabelRenamePreview->setText(QStringLiteral("Umbenennung wird durchgeführt..."));

@@ -219,6 +219,37 @@ private slots:
         QVERIFY(TempDir::read(dir / "f/a.txt").empty());
     }
 
+    void reopeningTheToolDuringTheRenameStopsIt()
+    {
+        TempDir dir;
+        dir.write("r/a.txt", "A");
+        dir.write("r/b.txt", "B");
+        bool cancel = false;
+        TRenamePanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "r", true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        Find<QCheckBox>(panel, "FlatCheckBoxRenameNumbers")->setChecked(true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(Table(panel)->topLevelItemCount(), 2);
+
+        // The window clears the flag of the tool it opens; the panel itself
+        // must stop its loop, and Next must not start anything beside it.
+        QTimer::singleShot(0, &panel, [&] {
+            cancel = false;
+            panel.Activate();
+            QTest::mouseClick(Next(panel), Qt::LeftButton);
+            QTest::mouseClick(Next(panel), Qt::LeftButton);
+        });
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(TempDir::read(dir / "r/a.txt"), std::string("A"));
+        QCOMPARE(TempDir::read(dir / "r/b.txt"), std::string("B"));
+        QCOMPARE(MarkOf(Table(panel)->topLevelItem(0)), kMarkNone);
+        QCOMPARE(Find<QLabel>(panel, "LabelRenamePreview")->text(), QStringLiteral("Umbenennung abgebrochen"));
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename1"));
+    }
+
     void caseOnlyRenameIsCarriedOutAndUnchangedNamesFail()
     {
         TempDir dir;
