@@ -2,7 +2,7 @@
 // same work done straight with the libraries, and peak memory of container
 // runs over a large file.
 //
-//   container_bench [--mib N] [--memory-gib G] [--folder DIR] [--no-memory]
+//   container_bench [--mib N] [--memory-mib M] [--methods 125789] [--folder DIR] [--no-memory]
 //
 // Speed: a seeded mixed file of N MiB (default 256): text, random runs and
 // structured binary in turn. Each side reads the file, codes it block by
@@ -16,7 +16,7 @@
 // ours/baseline throughput (above 1: the container is faster).
 //
 // Memory: for each zlib and bzip2 method a child process encrypts and then
-// decrypts a G GiB file (default 2); the child's peak resident size is
+// decrypts an M MiB file (default 2048, text); the child's peak resident size is
 // reported (from wait4).
 
 #include "crypto/container/Containers.h"
@@ -268,11 +268,11 @@ void SpeedCases(const std::string& folder, std::size_t mib)
     std::filesystem::remove(plain);
 }
 
-void MemoryCases(const std::string& folder, std::size_t gib)
+void MemoryCases(const std::string& folder, std::size_t mib, const std::vector<int>& methods)
 {
     const std::string plain = folder + "large.bin";
-    WriteMixedFile(plain, gib * 1024 * kMiB, true);
-    for (const int method : {1, 2, 5, 7, 8, 9}) {
+    WriteMixedFile(plain, mib * kMiB, true);
+    for (const int method : methods) {
         std::fflush(stdout);
         const auto start = Clock::now();
         const pid_t child = fork();
@@ -290,7 +290,7 @@ void MemoryCases(const std::string& folder, std::size_t gib)
         rusage usage{};
         wait4(child, &status, 0, &usage);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("method %d: %zu GiB encrypted and decrypted in %.0f s, peak resident %.1f MiB%s\n", method, gib,
+        std::printf("method %d: %zu MiB encrypted and decrypted in %.0f s, peak resident %.1f MiB%s\n", method, mib,
                     seconds, static_cast<double>(usage.ru_maxrss) / 1024.0,
                     WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (FAILED)");
         std::filesystem::remove(folder + "large.dvc");
@@ -304,18 +304,24 @@ void MemoryCases(const std::string& folder, std::size_t gib)
 int main(int argc, char** argv)
 {
     std::size_t mib = 256;
-    std::size_t gib = 2;
+    std::size_t memoryMib = 2048;
     bool memory = true;
+    std::vector<int> methods = {1, 2, 5, 7, 8, 9};
     std::string folder = std::filesystem::temp_directory_path().string() + "/";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--mib" && i + 1 < argc)
             mib = std::stoul(argv[++i]);
-        else if (arg == "--memory-gib" && i + 1 < argc)
-            gib = std::stoul(argv[++i]);
+        else if (arg == "--memory-mib" && i + 1 < argc)
+            memoryMib = std::stoul(argv[++i]);
         else if (arg == "--folder" && i + 1 < argc)
             folder = std::string(argv[++i]) + "/";
-        else if (arg == "--no-memory")
+        else if (arg == "--methods" && i + 1 < argc) {
+            methods.clear();
+            for (const char c : std::string(argv[++i]))
+                if (c >= '0' && c <= '9')
+                    methods.push_back(c - '0');
+        } else if (arg == "--no-memory")
             memory = false;
     }
     folder += "dorvane-container-bench-" + std::to_string(getpid()) + "/";
@@ -323,7 +329,7 @@ int main(int argc, char** argv)
     if (mib > 0)
         SpeedCases(folder, mib);
     if (memory)
-        MemoryCases(folder, gib);
+        MemoryCases(folder, memoryMib, methods);
     std::filesystem::remove_all(folder);
     return 0;
 }
