@@ -1,0 +1,103 @@
+#pragma once
+// The duplicate finder: page 1 takes the folders, page 2 the criteria and the
+// digest method, page 3 runs the search and holds the result tree (one row
+// per group, the group's files below it) with its actions: open, copy,
+// delete, open folder.
+
+#include "app/engine/Settings.h"
+#include "app/ui/ToolPanel.h"
+#include "duplicates/engine/DuplicateOptions.h"
+
+#include <QElapsedTimer>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QMenu;
+
+namespace dorvane::ui {
+
+class TFolderTree;
+
+class TDuplicatesPanel final : public TToolPanel {
+    Q_OBJECT
+public:
+    TDuplicatesPanel(bool& cancel, const TSettings& settings, QWidget* parent = nullptr);
+    ~TDuplicatesPanel() override;
+
+    void Activate() override;
+
+    // Pages and controls, named as on the form.
+    QWidget* TrsPanelDuplicates1 = nullptr;
+    QWidget* TrsPanelDuplicates2 = nullptr;
+    QWidget* TrsPanelDuplicates3 = nullptr;
+    TFolderTree* JamShellTreeDuplicates = nullptr;
+
+    QCheckBox* FlatCheckBoxDuplicatesFilename = nullptr;
+    QCheckBox* FlatCheckBoxDuplicatesFiledate = nullptr;
+    QComboBox* FlatComboBoxDuplicatesFiledate = nullptr;
+    QCheckBox* FlatCheckBoxDuplicatesFileattributes = nullptr;
+    QCheckBox* FlatCheckBoxDuplicatesFilesize = nullptr;
+    QComboBox* FlatComboBoxDuplicatesFilesize = nullptr;
+    QComboBox* FlatComboBoxDuplicatesMethod = nullptr;
+
+    QLabel* LabelDuplicatesExecution = nullptr;
+    QLabel* LabelDuplicatesFound = nullptr;
+    QLabel* LabelDuplicatesCurrentInfo = nullptr;
+    QLabel* LabelDuplicatesCurrent = nullptr;
+    QProgressBar* LMDProgressFillDuplicates = nullptr;
+    QTreeWidget* ElTreeDuplicatesExecuting = nullptr;
+    QMenu* PopupActionBarDuplicates = nullptr;
+    QAction* GewhlteDateien1 = nullptr;
+    QAction* MenuItem10 = nullptr;
+    QAction* MenuItem12 = nullptr;
+    QAction* MenuItem13 = nullptr;
+    QAction* Ordnerffnen2 = nullptr;
+
+    // Handlers.
+    void LMDMMButtonDuplicatesNextClick();
+    void LMDMMButtonDuplicatesBackClick();
+    void ElTreeDuplicatesExecutingItemChecked();
+    void MenuItem10Click();
+    void MenuItem12Click();
+    void MenuItem13Click();
+    void Ordnerffnen2Click();
+
+    // Counts the ticked file rows and shows the count in the menu header and
+    // the selection label.
+    void UpdateDuplicateSelection();
+    // Whether a search or an action on the result tree is under way.
+    bool Busy() const { return m_running || m_acting; }
+
+private:
+    void BuildPage1();
+    void BuildPage2();
+    void BuildPage3();
+    void BuildPopupMenu();
+
+    void FindDuplicates();
+    TDuplicateOptions ReadOptions() const;
+    void NewOperation();
+
+    // During a run the window catches up at most every few milliseconds.
+    void PumpDuringRun();
+    void ShowCurrentFolder(const std::string& folder);
+    void ShowFoundCount(std::size_t count);
+    void AddGroupRow(const std::string& digest, const std::string& sizeText);
+    void AddFileRow(std::size_t group, const std::string& path);
+    std::size_t FileRowCount() const;
+    // The ticked file rows, top to bottom.
+    std::vector<QTreeWidgetItem*> TickedFileRows() const;
+
+    const TSettings& m_settings;
+    // Group rows of the running search by group id (creation order).
+    std::vector<QTreeWidgetItem*> m_groupRows;
+    QElapsedTimer m_sincePump;
+    bool m_running = false;
+    bool m_acting = false;
+};
+
+} // namespace dorvane::ui
