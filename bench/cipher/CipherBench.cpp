@@ -124,19 +124,7 @@ const WarmFile& File()
     return file;
 }
 
-const std::vector<std::uint8_t>& Memory()
-{
-    static const std::vector<std::uint8_t> data = [] {
-        std::vector<std::uint8_t> v;
-        v.reserve(kFileSize);
-        const auto chunk = MakeData(kBufferSize);
-        while (v.size() < kFileSize)
-            v.insert(v.end(), chunk.begin(), chunk.end());
-        return v;
-    }();
-    return data;
-}
-
+// FileDigest as the duplicate finder calls it.
 void FileDigestBench(benchmark::State& state)
 {
     const int code = static_cast<int>(state.range(0));
@@ -146,27 +134,44 @@ void FileDigestBench(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
-void RawDigestBench(benchmark::State& state)
+struct EvpMdFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+// The raw digest speed, 256 MiB per iteration either way: fed from one
+// cache-resident 1 MiB buffer (Cached: the pure digest, the strict bar), or
+// from one 256 MiB buffer in memory (InMemory: the bytes come from RAM, as
+// they do from the page cache for a warm file).
+void RawDigest(benchmark::State& state, std::size_t bufferSize)
 {
     const int code = static_cast<int>(state.range(0));
-    const auto& data = Memory();
+    const auto data = MakeData(bufferSize);
     const EVP_MD* md = code == kDigestMd5 ? EVP_md5() : code == kDigestSha1 ? EVP_sha1() : EVP_sha256();
+    std::unique_ptr<EVP_MD_CTX, EvpMdFree> ctx(EVP_MD_CTX_new());
     for (auto _ : state) {
         if (code == kDigestCrc32) {
             DigestCrc32 crc;
-            crc.Update(data.data(), data.size());
+            for (std::size_t done = 0; done < kFileSize; done += data.size())
+                crc.Update(data.data(), data.size());
             benchmark::DoNotOptimize(crc.Value());
         } else {
             unsigned char out[EVP_MAX_MD_SIZE];
             unsigned int len = 0;
-            EVP_Digest(data.data(), data.size(), out, &len, md, nullptr);
+            EVP_DigestInit_ex(ctx.get(), md, nullptr);
+            for (std::size_t done = 0; done < kFileSize; done += data.size())
+                EVP_DigestUpdate(ctx.get(), data.data(), data.size());
+            EVP_DigestFinal_ex(ctx.get(), out, &len);
             benchmark::DoNotOptimize(out);
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
+void RawDigestCached(benchmark::State& state) { RawDigest(state, kBufferSize); }
+void RawDigestInMemory(benchmark::State& state) { RawDigest(state, kFileSize); }
+
 BENCHMARK(FileDigestBench)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawDigestBench)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawDigestCached)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawDigestInMemory)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond);
 
 } // namespace
