@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTreeView>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <memory>
@@ -160,6 +163,34 @@ private slots:
         QVERIFY(m_panel->JamShellTreeSearch->SelectionEntries().empty());
         QCOMPARE(m_panel->FlatEditSearchFile->text(), QStringLiteral("a"));
         QCOMPARE(m_panel->ResultModel()->rowCount(), 1);
+    }
+
+    void dateChoicesReachTheScan()
+    {
+        QCOMPARE(m_panel->ElDateTimePickerSearchFrom->displayFormat(), QStringLiteral("d.M.yyyy, hh:mm:ss"));
+        QCOMPARE(m_panel->FlatComboBoxSearchDate->currentText(), QStringLiteral("Änderungsdatum"));
+        // Noon UTC lies on the same day in every time zone the test may run in.
+        const auto noonUtc = [](int day) {
+            return QDateTime(QDate(2024, 5, day), QTime(12, 0), QTimeZone::utc());
+        };
+        for (const char* name : {"a.txt", "b.mp3", "sub/c.TXT", "sub/d.wav"}) {
+            QFile file(QString::fromStdString(m_dir->path() + name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(noonUtc(std::string(name) == "b.mp3" ? 5 : 1), QFileDevice::FileModificationTime));
+        }
+        TickRoot();
+        m_panel->FlatRadioButtonSearchDateExact->setChecked(true);
+        m_panel->QtCalendarSearchDate->setSelectedDate(QDate(2024, 5, 5));
+        Search();
+        QCOMPARE(AllFound(), (QStringList{"b.mp3"}));
+
+        QTest::mouseClick(m_panel->BackButton(), Qt::LeftButton);
+        m_panel->FlatRadioButtonSearchDateRange->setChecked(true);
+        const QDateTime local = noonUtc(1).toLocalTime();
+        m_panel->ElDateTimePickerSearchFrom->setDateTime(local);
+        m_panel->ElDateTimePickerSearchTo->setDateTime(local.addSecs(1));
+        Search();
+        QCOMPARE(AllFound(), (QStringList{"a.txt", "sub/c.TXT", "sub/d.wav"}));
     }
 
     void unreadableSizeReturnsToTheCriteriaPage()
