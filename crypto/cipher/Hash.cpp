@@ -27,6 +27,8 @@ inline std::uint32_t Load32(const std::uint8_t* p)
 
 // ---- THash ----
 
+THash::~THash() { WipeZero(m_stream.data(), m_stream.size()); }
+
 std::string THash::DigestStr(int format)
 {
     const auto* key = reinterpret_cast<const char*>(DigestKey());

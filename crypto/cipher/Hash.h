@@ -36,8 +36,11 @@ public:
     // True when this class reproduces ReferenceDigest.
     bool TestReference();
 
+    ~THash() override;
+
 protected:
     THash() = default;
+    THash(const THash&) = default;
     void StartAction(TPAction action) override;
     void FinishAction(TPAction action) override;
     void ProcessChunk(std::uint8_t* buffer, std::size_t size, TPAction action) override;

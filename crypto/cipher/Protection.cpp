@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace dorvane {
@@ -12,6 +14,18 @@ namespace dorvane {
 namespace {
 
 constexpr std::int64_t kStreamPiece = 4096;
+
+// Makes a rename inside the file's folder durable.
+void SyncFolderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 } // namespace
 
@@ -136,27 +150,34 @@ void TProtection::CodeFile(const std::string& source, const std::string& dest, T
     TFileStream in(source, TFileStream::OpenMode::Read);
     if (!in.IsOpen())
         throw EProtection("Cannot open file \"" + source + "\".");
-    // The output is written beside the destination and renamed over it only
-    // when complete, so a failure leaves an existing destination untouched.
-    const std::string temp = dest + ".dvtmp";
-    std::remove(temp.c_str());
-    {
-        TFileStream out(temp, TFileStream::OpenMode::Create);
-        if (!out.IsOpen())
-            throw EProtection("Cannot create file \"" + dest + "\".");
-        try {
-            CodeStream(in, out, in.Size(), action);
-            if (!out.Truncate() || !out.Sync())
-                throw EProtection("Cannot write file \"" + dest + "\".");
-        } catch (...) {
-            std::remove(temp.c_str());
-            throw;
-        }
+    // The output is written beside the destination under a fresh name and
+    // renamed over it only when complete, so a failure leaves an existing
+    // destination untouched.
+    std::string temp;
+    std::unique_ptr<TFileStream> out;
+    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
+        temp = dest + ".dvtmp" + std::to_string(attempt);
+        out = std::make_unique<TFileStream>(temp, TFileStream::OpenMode::Create);
+        if (!out->IsOpen())
+            out.reset();
     }
+    if (!out)
+        throw EProtection("Cannot create file \"" + dest + "\".");
+    try {
+        CodeStream(in, *out, in.Size(), action);
+        if (!out->Truncate() || !out->Sync())
+            throw EProtection("Cannot write file \"" + dest + "\".");
+    } catch (...) {
+        out.reset();
+        std::remove(temp.c_str());
+        throw;
+    }
+    out.reset();
     if (std::rename(temp.c_str(), dest.c_str()) != 0) {
         std::remove(temp.c_str());
         throw EProtection("Cannot write file \"" + dest + "\".");
     }
+    SyncFolderOf(dest);
 }
 
 std::string TProtection::CodeString(std::string_view source, TPAction action, int format)

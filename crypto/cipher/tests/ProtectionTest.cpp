@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace dorvane {
 namespace {
@@ -174,6 +175,12 @@ TEST(Protection, CodeFileInPlaceAndToAnotherFile)
 
     EXPECT_THROW(TCipher_Rijndael("file").CodeFile(dir / "missing", dst, paEncode), EProtection);
     EXPECT_EQ(dorvane::testing::TempDir::read(dst), expected);
+    EXPECT_THROW(TCipher_Rijndael("file").CodeFile(src, dir / "no-folder/out.bin", paEncode), EProtection);
+    // No temporary file is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 2);
 }
 
 TEST(Protection, CodeStringThroughCodecs)
