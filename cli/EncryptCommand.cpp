@@ -1,0 +1,116 @@
+// dorvane-cli encrypt: files and folders into .dvc containers, as the
+// window's encrypt direction does with the ticked files of its tree.
+
+#include "app/engine/FolderEnumerator.h"
+#include "app/engine/Settings.h"
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+#include "cli/CryptSteps.h"
+#include "cli/Password.h"
+#include "crypto/container/CompressionMethod.h"
+#include "shredder/engine/FileShredder.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace dorvane::cli {
+
+namespace {
+
+const TCommandDef kEncrypt = {
+    "encrypt",
+    "FILE|FOLDER...",
+    "Encrypt files into password-protected .dvc containers (AES, compressed first).",
+    "A folder stands for every file below it. By default each file is replaced by its\n"
+    "container NAME.dvc and the original is deleted as the settings' deletion method says;\n"
+    "with --copies-to the originals stay and the containers go to DIR.\n"
+    "Without --password-file or --password-fd the password is asked for twice on the terminal.\n"
+    "\nMETHOD is a number 0..9 of the method table, or TYPE[:PRIORITY] with TYPE one of\n"
+    "none, zlib, bzip2, ppm and PRIORITY one of speed, size, balanced (default: the\n"
+    "settings' priority). Without --method the settings' compression is used.\n",
+    {
+        {"copies-to", 'o', TArgument::Required, "DIR", "keep the originals, write the containers into DIR"},
+        {"method", 'm', TArgument::Required, "METHOD", "compression method (see below)"},
+        {"delete", 0, TArgument::Required, "HOW",
+         "how originals are deleted: plain, low (1 pass), normal (3 passes), high (7 passes)"},
+        kPasswordFileOption,
+        kPasswordFdOption,
+    }};
+
+const std::vector<std::string> kCompressionTypes = {"none", "zlib", "bzip2", "ppm"};
+const std::vector<std::string> kPriorities = {"speed", "size", "balanced"};
+const std::vector<std::string> kDeletions = {"plain", "low", "normal", "high"};
+
+int ParseMethod(const std::string& text, const TSettings& settings)
+{
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9')
+        return static_cast<int>(ParseCount("method", text, 0, kMethodCount - 1));
+    const std::size_t colon = text.find(':');
+    const int type = static_cast<int>(ParseChoice("method", text.substr(0, colon), kCompressionTypes));
+    const int priority = colon == std::string::npos
+                             ? settings.CompressionPriority
+                             : static_cast<int>(ParseChoice("method", text.substr(colon + 1), kPriorities));
+    return MethodFromSettings(type, priority);
+}
+
+int Encrypt(const TParsedArguments& arguments)
+{
+    const TSettings settings = ReadSettingsFile(SettingsFilePath());
+    TCryptOptions options;
+    options.method = MethodFromSettings(settings.CompressionType, settings.CompressionPriority);
+    options.deletionType = settings.DeletionType;
+    TPasswordSource passwordSource;
+    std::optional<std::string> copiesTo;
+    for (const auto& [name, value] : arguments.options) {
+        if (TakePasswordOption(name, value, passwordSource))
+            continue;
+        if (name == "copies-to")
+            copiesTo = *value;
+        else if (name == "method")
+            options.method = ParseMethod(*value, settings);
+        else if (name == "delete")
+            options.deletionType = static_cast<int>(ParseChoice(name, *value, kDeletions));
+    }
+    if (arguments.operands.empty())
+        throw EUsageError("no files or folders given");
+
+    const std::optional<std::string> password = ReadPassword(passwordSource, /*confirm=*/true);
+    TSession session(kEncrypt.name, arguments.quiet);
+    if (!password)
+        return session.ExitStatus();
+    options.password = PasswordBytes(*password);
+    options.originals = !copiesTo.has_value();
+    if (copiesTo)
+        options.outputFolder = PreparedOutputFolder("copies-to", *copiesTo);
+
+    std::vector<std::string> files;
+    const RunControl run = session.Run();
+    session.Bar().SetLabel("collecting files");
+    ExpandTreeSelection(TreeEntries(arguments.operands, session), "*.*", true, run,
+                        [&files](const std::string& path) { files.push_back(path); });
+
+    TFileShredder shredder;
+    shredder.SetOnProgress([&session](TFileShredder&, TPromille progress, TMaxLoop, TMaxLoop) {
+        session.Bar().Update(progress, 1000);
+    });
+    const ContainerProgress progress = [&session](double percent, bool& cancel) {
+        session.Bar().Update(static_cast<std::int64_t>(std::nearbyint(percent)), 100);
+        cancel = session.Cancelled();
+    };
+    for (std::size_t i = 0; i < files.size() && !session.Cancelled(); ++i) {
+        session.StartItem(i, files.size(), files[i]);
+        const TCryptStep step = EncryptFileStep(files[i], options, progress, shredder);
+        if (step.result == TCryptFileResult::Failed)
+            session.Fail(files[i], step.reason);
+    }
+    return session.ExitStatus();
+}
+
+} // namespace
+
+int RunEncryptCommand(int argc, char** argv)
+{
+    return RunCommand(kEncrypt, argc, argv, Encrypt);
+}
+
+} // namespace dorvane::cli

@@ -1,0 +1,186 @@
+#include "cli/Password.h"
+
+#include "cli/Interrupt.h"
+#include "cli/OptionParser.h"
+#include "platform/engine/Text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace dorvane::cli {
+
+namespace {
+
+// Longest line taken from a file or descriptor: a password, not a data file.
+constexpr std::size_t kMaximumLine = 4096;
+
+class TFd final {
+public:
+    explicit TFd(int fd) : m_fd(fd) {}
+    ~TFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+std::string StripLineEnd(std::string line)
+{
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+// Reads one line (up to '\n' or the end) byte by byte, so that nothing after
+// the line is consumed from a shared descriptor.
+std::string ReadLine(int fd, const std::string& what)
+{
+    std::string line;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EUsageError("cannot read the password from " + what + ": " + std::strerror(errno));
+        if (n == 0 || c == '\n')
+            break;
+        if (line.size() >= kMaximumLine)
+            throw EUsageError("the password in " + what + " is too long");
+        line += c;
+    }
+    return StripLineEnd(std::move(line));
+}
+
+// Echo is switched off for the life of this object and restored on every path.
+class TEchoOff final {
+public:
+    explicit TEchoOff(int fd) : m_fd(fd)
+    {
+        if (tcgetattr(fd, &m_saved) != 0)
+            return;
+        termios quiet = m_saved;
+        quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+        quiet.c_lflag |= ICANON;
+        m_active = tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+    }
+    ~TEchoOff()
+    {
+        if (m_active)
+            tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+    }
+    TEchoOff(const TEchoOff&) = delete;
+    TEchoOff& operator=(const TEchoOff&) = delete;
+
+private:
+    int m_fd;
+    termios m_saved = {};
+    bool m_active = false;
+};
+
+// One line from the terminal without echo; nothing when Ctrl-C arrives.
+std::optional<std::string> Prompt(int tty, const char* text)
+{
+    (void)!::write(tty, text, std::strlen(text));
+    std::string line;
+    {
+        const TEchoOff echoOff(tty);
+        for (;;) {
+            pollfd wait = {tty, POLLIN, 0};
+            const int ready = ::poll(&wait, 1, 200);
+            if (InterruptRequested())
+                break;
+            if (ready <= 0)
+                continue;
+            char c = 0;
+            const ssize_t n = ::read(tty, &c, 1);
+            if (n <= 0 || c == '\n')
+                break;
+            if (line.size() < kMaximumLine)
+                line += c;
+        }
+    }
+    (void)!::write(tty, "\n", 1);
+    if (InterruptRequested())
+        return std::nullopt;
+    return StripLineEnd(std::move(line));
+}
+
+std::optional<std::string> PromptPassword(bool confirm)
+{
+    const TFd tty(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (tty.Get() < 0)
+        throw EUsageError("no terminal to ask for the password; use --password-file or --password-fd");
+    std::optional<std::string> first = Prompt(tty.Get(), "Password: ");
+    if (!first || !confirm)
+        return first;
+    const std::optional<std::string> second = Prompt(tty.Get(), "Repeat the password: ");
+    if (!second)
+        return second;
+    if (*first != *second)
+        throw EUsageError("the two passwords differ");
+    return first;
+}
+
+} // namespace
+
+std::optional<std::string> ReadPassword(const TPasswordSource& source, bool confirm)
+{
+    std::optional<std::string> password;
+    if (source.file && source.fd)
+        throw EUsageError("give either --password-file or --password-fd, not both");
+    if (source.file) {
+        const TFd file(::open(source.file->c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.Get() < 0)
+            throw EUsageError("cannot open the password file '" + *source.file + "': " + std::strerror(errno));
+        password = ReadLine(file.Get(), "'" + *source.file + "'");
+    } else if (source.fd) {
+        password = ReadLine(*source.fd, "descriptor " + std::to_string(*source.fd));
+    } else {
+        password = PromptPassword(confirm);
+    }
+    if (password && password->empty())
+        throw EUsageError("the password is empty");
+    return password;
+}
+
+std::string PasswordBytes(const std::string& utf8)
+{
+    return Utf8ToCp1252(utf8);
+}
+
+} // namespace dorvane::cli
+
+namespace dorvane::cli {
+
+const TOptionDef kPasswordFileOption = {"password-file", 0, TArgument::Required, "FILE",
+                                        "read the password from the first line of FILE"};
+const TOptionDef kPasswordFdOption = {"password-fd", 0, TArgument::Required, "FD",
+                                      "read the password from the first line on descriptor FD"};
+
+bool TakePasswordOption(const std::string& name, const std::optional<std::string>& value, TPasswordSource& source)
+{
+    if (name == kPasswordFileOption.name) {
+        source.file = *value;
+        return true;
+    }
+    if (name == kPasswordFdOption.name) {
+        source.fd = static_cast<int>(ParseCount(name, *value, 0, 1 << 20));
+        return true;
+    }
+    return false;
+}
+
+} // namespace dorvane::cli
