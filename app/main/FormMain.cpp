@@ -97,7 +97,15 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent) : QWidget(pa
     connect(help, &QShortcut::activated, this, &TFormMain::LabelHelpClick);
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // The panels hold references to the shredders in m_tools: they go first.
+    if (m_tools)
+        for (TToolPanel*& panel : m_tools->panels) {
+            delete panel;
+            panel = nullptr;
+        }
+}
 
 QString TFormMain::RightsNotice()
 {
