@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace dorvane {
@@ -94,7 +95,7 @@ TEST_P(RijndaelPaths, CtsKeepsLengthAndRoundTripsEveryShortLength)
             EXPECT_NE(0, std::memcmp(data.data(), plain.data(), len)) << len;
         }
         Make("secret")->DecodeBuffer(data.data(), data.data(), len);
-        EXPECT_EQ(0, std::memcmp(data.data(), plain.data(), len)) << len;
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), plain.begin())) << len;
     }
 }
 
