@@ -10,7 +10,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -142,7 +141,6 @@ void TAttributesPanel::BuildSelectionPage()
                                       QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Dateien, die in "
                                                      "den Vorgang mit einbezogen werden sollen:"));
     JamShellTreeAttributes = new TFolderTree(QStringLiteral("JamShellTreeAttributes"), true);
-    JamShellTreeAttributes->SetRootFolder(QDir::rootPath());
     section->addWidget(JamShellTreeAttributes, 1);
     auto* hint = new QLabel(QStringLiteral("<b>Hinweis:</b> Wenn Sie einen Ordner markieren, werden alle im Ordner und "
                                            "dessen Unterordnern enthaltenen Dateien ausgewählt."));

@@ -11,7 +11,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -79,7 +78,6 @@ void TRenamePanel::BuildSelectionPage()
                                       QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Dateien, die in "
                                                      "den Vorgang mit einbezogen werden sollen:"));
     JamShellTreeRename = new TFolderTree(QStringLiteral("JamShellTreeRename"), true);
-    JamShellTreeRename->SetRootFolder(QDir::rootPath());
     section->addWidget(JamShellTreeRename, 1);
     auto* hint = new QLabel(QStringLiteral("<b>Hinweis:</b> Wenn Sie einen Ordner markieren, werden alle im Ordner und "
                                            "dessen Unterordnern enthaltenen Dateien ausgewählt."));
