@@ -4,7 +4,7 @@
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 
-#include <cerrno>
+#include "platform/engine/FileSystem.h"
 
 namespace dorvane::cli {
 
@@ -60,14 +60,19 @@ TAttributeOptions ParseOptions(const TParsedArguments& arguments)
     return options;
 }
 
-std::string FailureReason(const std::string& path, const TAttributeRowResult& result, int err)
+std::string FailureReason(const std::string& path, const TAttributeRowResult& result)
 {
     std::string what;
     if (result.TimeStamps == TResultCell::rcFailure)
         what = "the file times";
     if (result.Attributes == TResultCell::rcFailure)
         what += what.empty() ? "the attributes" : " and the attributes";
-    return what + " could not be set (" + ProbeReason(path, SystemReason(err, "refused")) + ")";
+    // The engine answers yes or no; the likely cause is read from the file.
+    std::string reason = ProbeReason(path, "refused by the file system");
+    const auto attributes = GetFileAttributes(path);
+    if (result.TimeStamps == TResultCell::rcFailure && attributes && (*attributes & kAttrReadOnly) != 0)
+        reason = "the file is read-only";
+    return what + " could not be set (" + reason + ")";
 }
 
 int Attrib(const TParsedArguments& arguments)
@@ -82,14 +87,10 @@ int Attrib(const TParsedArguments& arguments)
     const std::vector<std::string> files = CollectAttributeFiles(TreeEntries(arguments.operands, session), run);
     ChangeAttributesOfFiles(
         files, options, run,
-        [&](std::size_t i) {
-            session.StartItem(i, files.size(), files[i]);
-            errno = 0;
-        },
+        [&](std::size_t i) { session.StartItem(i, files.size(), files[i]); },
         [&](std::size_t i, const TAttributeRowResult& result) {
-            const int err = errno;
             if (!result.Success)
-                session.Fail(files[i], FailureReason(files[i], result, err));
+                session.Fail(files[i], FailureReason(files[i], result));
         });
     return session.ExitStatus();
 }

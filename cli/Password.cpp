@@ -74,12 +74,12 @@ public:
         termios quiet = m_saved;
         quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
         quiet.c_lflag |= ICANON;
-        m_active = tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+        m_active = tcsetattr(fd, TCSANOW, &quiet) == 0;
     }
     ~TEchoOff()
     {
         if (m_active)
-            tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+            tcsetattr(m_fd, TCSADRAIN, &m_saved);
     }
     TEchoOff(const TEchoOff&) = delete;
     TEchoOff& operator=(const TEchoOff&) = delete;

@@ -1,0 +1,392 @@
+#!/usr/bin/env bash
+# Script tests of dorvane-cli on small temporary trees.
+#   cli_tests.sh DORVANE_CLI WINDOW_CRYPT_PROBE CASE
+# Each case runs in its own temporary folder, which is also HOME and the
+# settings folder, so nothing outside it is read or written.
+set -u
+
+CLI=$1
+PROBE=$2
+CASE=$3
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-cli-test.XXXXXX")
+trap 'chmod -R u+w "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
+export HOME=$WORK XDG_CONFIG_HOME=$WORK/config
+cd "$WORK" || exit 1
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# expect_status WANTED COMMAND...: runs the command, keeps its output in
+# out.txt and err.txt, and checks the exit status.
+expect_status() {
+    local wanted=$1; shift
+    "$@" >out.txt 2>err.txt
+    local got=$?
+    [ "$got" -eq "$wanted" ] || fail "'$*' ended with $got, expected $wanted; stderr: $(head -c 400 err.txt)"
+}
+expect_grep() { grep -q -- "$1" "$2" || fail "'$1' not in $2: $(head -c 400 "$2")"; }
+expect_same() { cmp -s "$1" "$2" || fail "$1 and $2 differ"; }
+expect_missing() { [ ! -e "$1" ] || fail "$1 should not exist"; }
+expect_present() { [ -e "$1" ] || fail "$1 should exist"; }
+# The byte at offset 13 of a container: its compression method.
+method_of() { od -An -tu1 -j13 -N1 "$1" | tr -d ' '; }
+make_tree() {
+    mkdir -p tree/sub/deeper
+    head -c 200000 /dev/urandom >tree/random.bin
+    seq 1 40000 >tree/sub/numbers.txt
+    printf 'x' >tree/sub/deeper/one.txt
+    : >tree/empty.txt
+    cp -a tree original
+}
+write_password() { printf '%s\n' "$2" >"$1"; }
+# Lines for a terminal prompt, each after the prompt had time to appear.
+type_slowly() {
+    for line in "$@"; do
+        sleep 0.4
+        printf '%s\n' "$line"
+    done
+    sleep 0.4
+}
+
+case_usage() {
+    expect_status 2 "$CLI"
+    expect_status 2 "$CLI" frobnicate
+    expect_status 0 "$CLI" --help
+    expect_grep dupes out.txt
+    expect_status 0 "$CLI" --version
+    expect_grep '^dorvane-cli [0-9]' out.txt
+    for command in search rename attrib encrypt decrypt shred split join dupes; do
+        expect_status 0 "$CLI" "$command" --help
+        expect_grep "Usage: dorvane-cli $command" out.txt
+        expect_status 2 "$CLI" "$command" --no-such-option
+        expect_grep "Try 'dorvane-cli $command --help'" err.txt
+    done
+    expect_status 2 "$CLI" split --size=12XB somefile
+    expect_status 2 "$CLI" split --size=0 somefile
+    expect_status 2 "$CLI" dupes --digest=sha3
+    expect_status 2 "$CLI" attrib --modified=2020-13-01 somefile
+    expect_status 2 "$CLI" attrib somefile              # nothing to change
+    expect_status 2 "$CLI" encrypt --method=11 --password-file=x somefile
+    expect_status 2 "$CLI" search --from=2020-01-01     # --to missing
+    # The password never comes from the command line, and without a
+    # terminal there is nobody to ask.
+    expect_status 2 "$CLI" encrypt --password=secret somefile
+    touch plain
+    expect_status 2 setsid -w "$CLI" encrypt plain </dev/null
+    expect_grep 'no terminal' err.txt
+    : >emptypw
+    expect_status 2 "$CLI" encrypt --password-file=emptypw plain
+    expect_present plain
+    expect_missing plain.dvc
+}
+
+case_encrypt_decrypt_roundtrip() {
+    make_tree
+    write_password pw 'Grüße & geheim'
+    touch -d '2001-02-03 04:05:06' tree/sub/numbers.txt
+    expect_status 0 "$CLI" encrypt -q --password-file=pw tree
+    [ -z "$(find tree -type f ! -name '*.dvc')" ] || fail "originals left: $(find tree -type f ! -name '*.dvc')"
+    [ "$(find tree -name '*.dvc' | wc -l)" -eq 4 ] || fail "expected four containers"
+    local stamp
+    stamp=$(date -d '2001-02-03 04:05:06' +%s)
+    [ "$(stat -c %Y tree/sub/numbers.txt.dvc)" = "$stamp" ] ||
+        fail "the container did not get the file's modification time"
+    # A container is not encrypted again.
+    expect_status 1 "$CLI" encrypt -q --password-file=pw tree/random.bin.dvc
+    expect_grep 'already is an encrypted container' err.txt
+    expect_status 0 "$CLI" decrypt -q --password-file=pw tree
+    diff -r tree original >/dev/null || fail "decrypted tree differs from the original"
+    [ "$(stat -c %Y tree/sub/numbers.txt)" = "$stamp" ] ||
+        fail "the decrypted file did not get the modification time back"
+    # Copies mode leaves the sources alone.
+    expect_status 0 "$CLI" encrypt -q --password-file=pw --copies-to=out/enc tree/random.bin tree/sub
+    expect_present out/enc/random.bin.dvc
+    expect_present out/enc/numbers.txt.dvc
+    expect_present out/enc/one.txt.dvc
+    expect_same tree/random.bin original/random.bin
+    expect_status 0 "$CLI" decrypt -q --password-file=pw -o out/dec out/enc
+    expect_same out/dec/numbers.txt original/sub/numbers.txt
+    expect_present out/enc/numbers.txt.dvc
+    # A missing operand fails alone; it never stands for its folder.
+    expect_status 1 "$CLI" encrypt -q --password-file=pw tree/missing.txt
+    expect_grep 'missing.txt: No such file or directory' err.txt
+    expect_missing tree/random.bin.dvc
+    # Not a container.
+    expect_status 1 "$CLI" decrypt -q --password-file=pw tree/random.bin
+    expect_grep 'is not an encrypted container file or has invalid header.' err.txt
+}
+
+case_settings_and_method() {
+    printf 'x%.0s' $(seq 1 5000) >a.txt
+    write_password pw secret
+    expect_status 0 "$CLI" encrypt -q --password-file=pw --copies-to=default a.txt
+    [ "$(method_of default/a.txt.dvc)" = 1 ] || fail "default method should be zlib for speed (1)"
+    mkdir -p config/Velbrook
+    printf '[General]\nCompressionType=3\nCompressionPriority=1\nDeletionType=1\n' >config/Velbrook/Dorvane.conf
+    expect_status 0 "$CLI" encrypt -q --password-file=pw --copies-to=settings a.txt
+    [ "$(method_of settings/a.txt.dvc)" = 4 ] || fail "PPM for size from the settings should be method 4"
+    expect_status 0 "$CLI" encrypt -q --password-file=pw --copies-to=bzip --method=bzip2 a.txt
+    [ "$(method_of bzip/a.txt.dvc)" = 9 ] || fail "--method=bzip2 with the settings' priority should be 9"
+    expect_status 0 "$CLI" encrypt -q --password-file=pw --copies-to=stored --method=none a.txt
+    [ "$(method_of stored/a.txt.dvc)" = 0 ] || fail "--method=none should be 0"
+    expect_status 0 "$CLI" encrypt -q --password-file=pw --copies-to=seven --method=7 a.txt
+    [ "$(method_of seven/a.txt.dvc)" = 7 ] || fail "--method=7 should be 7"
+    for dir in settings bzip stored seven; do
+        expect_status 0 "$CLI" decrypt -q --password-file=pw -o "back-$dir" "$dir/a.txt.dvc"
+        expect_same "back-$dir/a.txt" a.txt
+    done
+    # The settings' deletion method (one overwrite pass) removes the original.
+    cp a.txt b.txt
+    expect_status 0 "$CLI" encrypt -q --password-file=pw b.txt
+    expect_missing b.txt
+    expect_present b.txt.dvc
+}
+
+case_window_engine_interop() {
+    make_tree
+    write_password pw 'pässwört'
+    expect_status 0 "$CLI" encrypt -q --password-file=pw tree/random.bin tree/sub/numbers.txt
+    expect_status 0 "$PROBE" decrypt 'pässwört' tree/random.bin.dvc tree/sub/numbers.txt.dvc
+    expect_same tree/random.bin original/random.bin
+    expect_same tree/sub/numbers.txt original/sub/numbers.txt
+    for method in 0 3 9; do
+        expect_status 0 "$PROBE" encrypt "$method" 'pässwört' tree/sub/numbers.txt
+        expect_status 0 "$CLI" decrypt -q --password-file=pw tree/sub/numbers.txt.dvc
+        expect_same tree/sub/numbers.txt original/sub/numbers.txt
+    done
+}
+
+case_wrong_password() {
+    make_tree
+    write_password pw right
+    write_password bad wrong
+    expect_status 0 "$CLI" encrypt -q --password-file=pw tree/random.bin
+    cp tree/random.bin.dvc kept.dvc
+    cp original/random.bin tree/random.bin   # an existing file of the output name
+    expect_status 1 "$CLI" decrypt -q --password-file=bad tree/random.bin.dvc
+    expect_grep 'Invalid password.' err.txt
+    expect_same tree/random.bin.dvc kept.dvc
+    expect_same tree/random.bin original/random.bin
+    [ "$(ls tree | wc -l)" -eq 4 ] || fail "stray files after a wrong password: $(ls tree)"
+}
+
+# Ctrl-C while a file is being written: the run stops inside the file, with
+# status 130, and leaves neither a partial container nor a temporary file.
+case_interrupt_leaves_no_partial_output() {
+    mkdir big
+    for name in a b c; do
+        head -c 3000000 /dev/urandom >big/$name.bin
+    done
+    cp -a big original
+    write_password pw secret
+    "$CLI" encrypt -q --password-file=pw --method=ppm:speed big >out.txt 2>err.txt &
+    local pid=$!
+    # Wait until the first output file (a hidden temporary one) appears.
+    for _ in $(seq 1 400); do
+        [ "$(ls -A big | wc -l)" -gt 3 ] && break
+        sleep 0.01
+    done
+    kill -INT $pid
+    wait $pid
+    local status=$?
+    [ $status -eq 130 ] || fail "interrupted encrypt ended with $status, expected 130"
+    expect_grep interrupted err.txt
+    for name in a b c; do
+        if [ -e big/$name.bin.dvc ]; then
+            # A file finished before the signal: complete and decryptable.
+            expect_status 0 "$CLI" decrypt -q --password-file=pw -o check big/$name.bin.dvc
+            expect_same check/$name.bin original/$name.bin
+        else
+            expect_same big/$name.bin original/$name.bin
+        fi
+    done
+    local stray
+    stray=$(ls -A big | grep -v -E '^[abc]\.bin(\.dvc)?$')
+    [ -z "$stray" ] || fail "partial output left behind: $stray"
+    [ -e big/c.bin ] || fail "the interrupt should have stopped before the last file"
+}
+
+case_password_sources() {
+    echo content >f.txt
+    cp f.txt f.orig
+    printf 'from-fd\nrest-of-stream\n' >pwstream
+    expect_status 0 "$CLI" encrypt -q --password-fd=3 f.txt 3<pwstream
+    printf 'from-fd\r\n' >pwcrlf
+    expect_status 0 "$CLI" decrypt -q --password-file=pwcrlf f.txt.dvc
+    expect_same f.txt f.orig
+    expect_status 2 "$CLI" decrypt -q --password-file=nope f.txt.dvc
+    expect_grep 'cannot open the password file' err.txt
+    expect_status 2 "$CLI" decrypt -q --password-file=pwcrlf --password-fd=0 f.txt.dvc
+    # The prompt on a terminal: asked twice, without echo.
+    if command -v script >/dev/null; then
+        type_slowly typed typed | timeout 20 script -qec "$CLI encrypt -q f.orig" /dev/null >tty.txt 2>&1
+        expect_present f.orig.dvc
+        grep -q typed tty.txt && fail "the password was echoed"
+        type_slowly typed | timeout 20 script -qec "$CLI decrypt -q -o back f.orig.dvc" /dev/null >tty.txt 2>&1
+        expect_same back/f.orig f.txt
+        type_slowly one two | timeout 20 script -qec "$CLI encrypt -q f.txt" /dev/null >tty.txt 2>&1
+        expect_grep 'passwords differ' tty.txt
+        expect_missing f.txt.dvc
+    fi
+}
+
+case_shred() {
+    make_tree
+    chmod a-w tree/sub/numbers.txt
+    ln -s random.bin tree/link
+    expect_status 0 "$CLI" shred -q tree/random.bin tree/sub/numbers.txt
+    expect_missing tree/random.bin
+    expect_missing tree/sub/numbers.txt
+    # No renamed leftovers of the 62 renames either.
+    [ "$(ls tree/sub)" = deeper ] || fail "leftovers in tree/sub: $(ls tree/sub)"
+    expect_status 1 "$CLI" shred -q tree
+    expect_grep 'use --recursive' err.txt
+    expect_status 1 "$CLI" shred -q tree/link tree/nothing
+    expect_grep 'nothing: No such file or directory' err.txt
+    expect_grep 'symbolic link' err.txt
+    expect_status 0 "$CLI" shred -q -r --method=low tree/sub
+    [ -z "$(find tree/sub -type f)" ] || fail "files left below tree/sub"
+    expect_status 2 "$CLI" shred --method=extreme tree/empty.txt
+    expect_present tree/empty.txt
+}
+
+case_split_join() {
+    head -c 2500000 /dev/urandom >data.bin
+    expect_status 0 "$CLI" split -q --size=1MB -o parts data.bin
+    [ "$(ls parts)" = "$(printf 'data.bin.1.dvp\ndata.bin.2.dvp\ndata.bin.3.dvp')" ] || fail "parts: $(ls parts)"
+    [ "$(stat -c %s parts/data.bin.1.dvp)" -eq 1048576 ] || fail "first part should be 1 MB"
+    expect_status 0 "$CLI" join -q -o joined parts/data.bin.2.dvp
+    expect_same joined/data.bin data.bin
+    # The default output folder is the current one; the window's presets work.
+    mkdir here && cd here || return
+    expect_status 0 "$CLI" split -q --size=disc ../data.bin
+    expect_present data.bin.1.dvp
+    expect_present data.bin.2.dvp
+    cd .. || return
+    # A file not larger than one part is not split.
+    expect_status 1 "$CLI" split -q --size=dvd47 -o none data.bin
+    expect_grep 'not larger than one part' err.txt
+    expect_missing none/data.bin.1.dvp
+    # An incomplete set is refused and nothing is written.
+    rm parts/data.bin.2.dvp
+    expect_status 1 "$CLI" join -q -o broken parts/data.bin.1.dvp
+    expect_grep 'gap' err.txt
+    expect_missing broken/data.bin
+    expect_status 1 "$CLI" join -q data.bin
+    expect_grep 'not a part file' err.txt
+}
+
+case_search() {
+    mkdir -p s/a s/b
+    echo 1 >s/a/Report.TXT; echo 22 >s/b/report; echo 333 >s/b/report2.txt; echo 4 >s/a/song.mp3
+    head -c 5000 /dev/zero >s/b/big.wav
+    touch -d '2010-06-15 12:00:00' s/a/song.mp3
+    expect_status 0 "$CLI" search -q --name=report s
+    [ "$(sort out.txt)" = "$(printf '%s\n' "$WORK/s/a/Report.TXT" "$WORK/s/b/report" | sort)" ] ||
+        fail "name search: $(cat out.txt)"
+    expect_status 0 "$CLI" search -q -e mp3 -e wav s
+    [ "$(wc -l <out.txt)" -eq 2 ] || fail "two extensions: $(cat out.txt)"
+    expect_status 0 "$CLI" search -q --larger=4K s
+    [ "$(cat out.txt)" = "$WORK/s/b/big.wav" ] || fail "size search: $(cat out.txt)"
+    expect_status 0 "$CLI" search -q --older=2011-01-01 s
+    [ "$(cat out.txt)" = "$WORK/s/a/song.mp3" ] || fail "date search: $(cat out.txt)"
+    expect_status 0 "$CLI" search -q --from='2010-06-15 00:00' --to='2010-06-16' s
+    [ "$(cat out.txt)" = "$WORK/s/a/song.mp3" ] || fail "range search: $(cat out.txt)"
+    expect_status 0 "$CLI" search -q --export=list.txt -0 --name=report2 s
+    [ "$(tr -d '\0' <out.txt)" = "$WORK/s/b/report2.txt" ] || fail "NUL output"
+    [ "$(od -An -c list.txt | tr -d ' \n' | tail -c 4)" = '\r\n' ] || fail "export lines end in CR LF"
+    expect_status 1 "$CLI" search -q s/a/song.mp3 missing
+    expect_grep 'Not a directory' err.txt
+}
+
+case_dupes() {
+    mkdir -p d/x d/y
+    head -c 1100000 /dev/urandom >d/x/big1
+    cp d/x/big1 d/y/big2
+    head -c 1100000 /dev/urandom >d/y/other
+    echo small >d/x/s1; echo small >d/y/s2
+    : >d/x/e1; : >d/y/e2
+    printf 'ab' >"d/y/$(printf 'bad\xff')"; printf 'ab' >d/x/good
+    expect_status 0 "$CLI" dupes -q d
+    [ "$(sort out.txt)" = "$(printf '%s\n' "$WORK/d/x/big1" "$WORK/d/y/big2" | sort)" ] ||
+        fail "default (1 MB minimum): $(cat out.txt)"
+    expect_status 0 "$CLI" dupes -q --min-size=0 --digest=sha256 --json d
+    python3 - "$WORK" <<'PY' || fail "JSON groups: $(cat out.txt)"
+import json, os, sys
+work = sys.argv[1]
+data = json.load(open("out.txt"))
+groups = [sorted(os.fsencode(f) for f in g["files"]) for g in data["groups"]]
+want = [sorted(os.fsencode(work + "/d/" + f) for f in pair) for pair in
+        (["x/big1", "y/big2"], ["x/s1", "y/s2"], ["x/good", "y/"]) ]
+want[2] = sorted([os.fsencode(work + "/d/x/good"), os.fsencode(work) + b"/d/y/bad\xff"])
+assert sorted(groups) == sorted(want), groups
+assert all(len(g["digest"]) == 64 for g in data["groups"])
+PY
+    expect_status 0 "$CLI" dupes -q --min-size=0 --include-empty d
+    expect_grep "$WORK/d/x/e1" out.txt
+    expect_status 0 "$CLI" dupes -q --min-size=0 --same-name d
+    [ ! -s out.txt ] || fail "no two duplicates share a name: $(cat out.txt)"
+    chmod 000 d/y/s2
+    if [ "$(id -u)" -ne 0 ]; then
+        expect_status 1 "$CLI" dupes -q --min-size=0 d
+        expect_grep 's2: Permission denied' err.txt
+    fi
+}
+
+case_rename() {
+    mkdir -p r/sub
+    echo a >r/a.txt; echo b >r/b.txt; echo c >r/sub/c.txt
+    expect_status 0 "$CLI" rename -q --text=_v2 --number --digits=3 r
+    expect_grep "$WORK/r/a.txt -> a_v2 - 001.txt" out.txt
+    expect_grep "$WORK/r/sub/c.txt -> c_v2 - 003.txt" out.txt
+    expect_present r/a.txt            # only a preview
+    expect_status 0 "$CLI" rename -q --apply --replace=a --with=x r/a.txt
+    expect_present r/x.txt
+    expect_missing r/a.txt
+    # An existing target is never replaced.
+    expect_status 1 "$CLI" rename -q --apply --name=b r/x.txt
+    expect_grep "'b.txt' exists already" err.txt
+    expect_present r/x.txt
+    [ "$(cat r/b.txt)" = b ] || fail "b.txt was overwritten"
+    expect_status 1 "$CLI" rename -q --apply --name=a/b r/x.txt
+    expect_grep 'not a valid file name' err.txt
+    expect_status 0 "$CLI" rename -q --apply --date=modified --no-time-part r/sub/c.txt
+    expect_present "r/sub/c $(date -r r/sub/c* +%Y-%m-%d).txt"
+}
+
+case_attrib() {
+    mkdir -p t/sub
+    echo 1 >t/one; echo 2 >t/sub/two
+    expect_status 0 "$CLI" attrib -q --modified='2015-03-04 05:06:07' --accessed=2016-01-01 t
+    [ "$(date -r t/sub/two '+%F %T')" = '2015-03-04 05:06:07' ] || fail "modified: $(date -r t/sub/two '+%F %T')"
+    [ "$(stat -c %X t/one)" = "$(date -d '2016-01-01 00:00:00' +%s)" ] || fail "accessed time"
+    expect_status 0 "$CLI" attrib -q --read-only=set t/one
+    [ -z "$(find t/one -perm /222)" ] || fail "read-only should remove every write bit"
+    # A read-only file keeps its times, and says why.
+    expect_status 1 "$CLI" attrib -q --modified=2000-01-01 t/one
+    expect_grep 'read-only' err.txt
+    expect_status 0 "$CLI" attrib -q --read-only=clear t/one
+    [ -w t/one ] || fail "read-only should be cleared"
+    expect_status 1 "$CLI" attrib -q --read-only=set t/none
+    expect_grep 'No such file' err.txt
+}
+
+# The progress line goes to a terminal only: never into a file or a pipe.
+case_progress_only_on_terminal() {
+    head -c 1500000 /dev/urandom >p.bin
+    write_password pw secret
+    expect_status 0 "$CLI" encrypt --password-file=pw --copies-to=o p.bin
+    [ ! -s err.txt ] || fail "progress written to a non-terminal: $(od -c err.txt | head -3)"
+    if command -v script >/dev/null; then
+        script -qec "$CLI encrypt --password-file=pw --method=ppm:speed --copies-to=t p.bin" /dev/null >tty.txt 2>&1
+        grep -q '%' tty.txt || fail "no progress line on a terminal"
+        grep -q $'\r' tty.txt || fail "the progress line should be redrawn in place"
+    fi
+}
+
+"case_$CASE"
+if [ $failures -gt 0 ]; then
+    echo "$CASE: $failures failure(s)" >&2
+    exit 1
+fi
+echo "$CASE: ok"
