@@ -39,10 +39,21 @@ std::string Quoted(const std::string& name)
     throw EContainerError(kind, text + Quoted(name) + tail);
 }
 
-// A read-only file handle closed on every path.
+// A read-only handle on a regular file, closed on every path. Anything else
+// (a folder, a pipe, a device) counts as a file that cannot be opened: a pipe
+// would block the run forever and a device has no end. O_NONBLOCK keeps the
+// open itself from waiting on a pipe; it changes nothing for regular files.
 class TInputFile final {
 public:
-    explicit TInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit TInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    {
+        struct stat info{};
+        if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            close(m_fd);
+            m_fd = -1;
+            m_notRegular = true;
+        }
+    }
     ~TInputFile()
     {
         if (m_fd >= 0)
@@ -52,6 +63,7 @@ public:
     TInputFile& operator=(const TInputFile&) = delete;
 
     bool IsOpen() const { return m_fd >= 0; }
+    bool NotRegular() const { return m_notRegular; }
     std::int64_t Size() const
     {
         struct stat info{};
@@ -77,6 +89,7 @@ public:
 
 private:
     int m_fd;
+    bool m_notRegular = false;
 };
 
 std::array<std::uint8_t, kCheckBlockSize> PlainCheckBlock()
@@ -233,6 +246,8 @@ bool FileIsEncrypted(const std::string& fileName)
     if (!FileExists(fileName))
         return false;
     TInputFile input(fileName);
+    if (input.NotRegular())
+        return false; // a pipe or device is no container
     if (!input.IsOpen())
         Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", fileName);
     std::array<std::uint8_t, kRecordHeaderSize> head{};

@@ -202,6 +202,13 @@ TEST(BufferRecord, OutputNeverExceedsTheAnnouncedSize)
         StoreLe32(record.data() + 8, 69999);
         EXPECT_FALSE(Decode(record, out)) << method;
     }
+    // A PPM payload whose size word agrees with the lowered header: the stream
+    // itself would produce more than announced and is stopped.
+    Bytes ppm = Encode(block, 6, {}, true);
+    StoreLe32(ppm.data() + 8, 69999);
+    StoreLe32(ppm.data() + 24, 69999);
+    EXPECT_FALSE(Decode(ppm, out));
+
     // A header announcing far more than a stream holds is not allocated up front.
     Bytes record = Encode(block, 1, {}, true);
     StoreLe32(record.data() + 8, 0x7FFFFFFF);

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dorvane {
@@ -219,7 +220,14 @@ TEST(FileContainer, WriterMessages)
               "Compression error.");
     const std::string folder = dir.mkdir("folder");
     EXPECT_EQ(MessageOf([&] { (void)CompressAndEncryptFile(folder, dir / "c.dvc", "pw", nullptr, 1); }),
-              "Cannot read from file " + Quoted(folder));
+              "Cannot open file " + Quoted(folder));
+    // A pipe would block the run: it cannot be opened as a source, and is no container.
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(MessageOf([&] { (void)CompressAndEncryptFile(pipe, dir / "c.dvc", "pw", nullptr, 1); }),
+              "Cannot open file " + Quoted(pipe));
+    EXPECT_FALSE(FileIsEncrypted(pipe));
+    unlink(pipe.c_str());
     // A read-only file of the output name is not replaced.
     const std::string locked = dir.write("locked.dvc", "old");
     ASSERT_TRUE(SetFileAttributes(locked, kAttrReadOnly));
