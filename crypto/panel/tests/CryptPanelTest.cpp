@@ -263,6 +263,43 @@ private slots:
         QCOMPARE(ListDirectory(out, "*", ListWhat::Everything).size(), std::size_t{1});
     }
 
+    void cancelInTheMiddleOfAFileKeepsTheOriginal()
+    {
+        TempDir dir;
+        std::string big(3 * 524288, '\0');
+        std::uint32_t state = 7;
+        for (char& c : big) {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<char>(state >> 24);
+        }
+        dir.write("daten/a.bin", big);
+        dir.write("daten/b.txt", "Beta");
+        Tool tool;
+        tool.settings.DeletionType = 1; // overwriting deletion: must not touch the original
+        tool.panel.Activate();
+        tool.Next();
+        tool.panel.ShellTree()->SetChecked(dir / "daten", true);
+        tool.Next();
+        tool.Type("FlatEditEncryptPassword", "pw");
+        tool.Type("FlatEditEncryptPasswordRepeat", "pw");
+        // "Abbrechen" as soon as the first block of the first file is done.
+        QTimer watcher;
+        auto* bar = tool.Find<QProgressBar>("LMDProgressEncrypt");
+        connect(&watcher, &QTimer::timeout, &tool.panel, [&] {
+            if (bar->value() > 0 && tool.panel.BackButton()->text() == QStringLiteral("Abbrechen"))
+                tool.Back();
+        });
+        watcher.start(0);
+        tool.Next();
+        watcher.stop();
+        QCOMPARE(tool.Marks("ListViewEncryptExecuting"), (QStringList{"failed", "none"}));
+        QCOMPARE(tool.Find<QLabel>("LabelEncryptExecution")->text(), QStringLiteral("Verschlüsselung abgebrochen"));
+        QCOMPARE(tool.Find<QLabel>("LabelEncryptCurrentInfo")->text(),
+                 QStringLiteral("0 von 2 Dateien erfolgreich verschlüsselt"));
+        QVERIFY(TempDir::read(dir / "daten/a.bin") == big);
+        QCOMPARE(ListDirectory(dir / "daten/", "*", ListWhat::Everything).size(), std::size_t{2});
+    }
+
     void cancelWhileCollectingEncryptsNothing()
     {
         TempDir dir;
