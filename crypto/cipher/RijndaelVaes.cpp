@@ -6,19 +6,36 @@
 
 #include <immintrin.h>
 
+#include <cpuid.h>
+
 // GCC 12 reports its own undefined-register idiom inside the AVX-512 headers.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #define DORVANE_VAES __attribute__((target("aes,sse4.1,avx512f,vaes")))
 
 namespace dorvane::rijndael {
 
+// Straight from CPUID and XCR0, as not every compiler's built-in knows VAES:
+// the instructions must exist and the system must save the 512-bit state.
 bool CpuHasVaes512()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vaes") &&
-           __builtin_cpu_supports("aes");
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return false;
+    const bool aes = (ecx & (1u << 25)) != 0;
+    const bool osxsave = (ecx & (1u << 27)) != 0;
+    if (!aes || !osxsave || !__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+        return false;
+    const bool avx512f = (ebx & (1u << 16)) != 0;
+    const bool vaes = (ecx & (1u << 9)) != 0;
+    unsigned xcr0Low = 0, xcr0High = 0;
+    asm volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    // SSE, AVX, opmask, upper halves of ZMM0-15, ZMM16-31.
+    const unsigned needed = (1u << 1) | (1u << 2) | (1u << 5) | (1u << 6) | (1u << 7);
+    return avx512f && vaes && (xcr0Low & needed) == needed;
 }
 
 namespace {
