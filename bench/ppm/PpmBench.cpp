@@ -74,6 +74,40 @@ void BM_EncodeFreshModel(benchmark::State& state, const Method m)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
+// All 24 golden cases one after another (the figure to hold against the
+// reference coder's time for the same cases).
+void BM_FixtureCorpus(benchmark::State& state, const bool decode)
+{
+    struct Case {
+        const Bytes* Input;
+        Bytes Stream;
+        int Order, MemoryMb;
+    };
+    std::vector<Case> cases;
+    std::int64_t total = 0;
+    for (const auto& c : dorvane::ppmtest::ReadManifest()) {
+        const Bytes& input = dorvane::ppmtest::FixtureInput(c.Input);
+        cases.push_back({&input, dorvane::ppmtest::ReadFile(dorvane::ppmtest::FixturePath(c.Stream)), c.Order,
+                         c.MemoryMb});
+        total += static_cast<std::int64_t>(input.size());
+    }
+    dorvane::TPpmModel model;
+    Bytes out(4 << 20);
+    for (auto _ : state) {
+        for (const Case& c : cases) {
+            const std::size_t n =
+                decode ? dorvane::PpmDecodeBlock(c.Stream.data(), c.Stream.size(), out.data(), out.size(), model)
+                       : dorvane::PpmEncodeBlock(c.Input->data(), c.Input->size(), out.data(), out.size(), c.Order,
+                                                 c.MemoryMb, model);
+            if (n != (decode ? c.Input->size() : c.Stream.size()))
+                state.SkipWithError("a golden case failed");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * total);
+}
+BENCHMARK_CAPTURE(BM_FixtureCorpus, encode, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FixtureCorpus, decode, true)->Unit(benchmark::kMillisecond);
+
 const bool Registered = [] {
     for (const Method& m : Methods) {
         for (const char* input : Inputs) {
