@@ -5,6 +5,7 @@
 //
 //   search_panel_bench
 
+#include "app/ui/Dialogs.h"
 #include "app/ui/FolderTree.h"
 #include "search/engine/SearchFolder.h"
 #include "search/panel/SearchPanel.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QTreeView>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -79,6 +81,25 @@ int main(int argc, char** argv)
     std::printf("files found: engine %zu, list %d\n", engineCount, panel.ResultModel()->rowCount());
     std::printf("engine alone: %.3f s, search page: %.3f s\n", engineSeconds, panelSeconds);
     std::printf("longest time without event handling during the run: %.1f ms\n", longestGapNs / 1e6);
+
+    // Deleting every other line of the first 20,000: many small removals
+    // from a long list, each followed by event handling.
+    QItemSelection every;
+    for (int row = 0; row < 20000; row += 2)
+        every.select(panel.ResultModel()->index(row), panel.ResultModel()->index(row));
+    panel.ElListBoxSearchFiles->selectionModel()->select(every, QItemSelectionModel::ClearAndSelect);
+    dorvane::ui::TestHooks().active = true;
+    dorvane::ui::TestHooks().answers = {QMessageBox::Yes};
+    longestGapNs = 0;
+    ticker.start();
+    sinceTick.start();
+    clock.restart();
+    panel.Lschen1->trigger();
+    const double deleteSeconds = clock.nsecsElapsed() / 1e9;
+    ticker.stop();
+    std::printf("deleting 10,000 of %d lines: %.3f s, longest time without event handling %.1f ms, %d lines left\n",
+                100000, deleteSeconds, longestGapNs / 1e6, panel.ResultModel()->rowCount());
+
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     return 0;

@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <algorithm>
@@ -536,10 +537,14 @@ void TSearchPanel::UpdateSelectionCounter()
 
 std::vector<int> TSearchPanel::SelectedRows() const
 {
+    // Straight from the ranges: asking row by row costs the square of the
+    // number of ranges when thousands of scattered lines are selected.
     std::vector<int> rows;
-    for (const QModelIndex& index : ElListBoxSearchFiles->selectionModel()->selectedRows())
-        rows.push_back(index.row());
+    for (const QItemSelectionRange& range : ElListBoxSearchFiles->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -603,27 +608,64 @@ void TSearchPanel::Lschen1Click()
     const auto answer = ShowMessage(this, QMessageBox::Question,
                                     QStringLiteral("Sind Sie sicher, dass Sie die gewählten\r\nDateien löschen möchten?"),
                                     QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
-        // Remember what was confirmed: pumping between files lets the list
-        // change (a new search empties it), and a row number must never
-        // come to stand for a file the user did not confirm.
-        std::vector<std::pair<int, std::string>> confirmed;
-        for (const int row : rows)
-            confirmed.emplace_back(row, m_results->Path(row));
-        const unsigned generation = m_results->Generation();
-        for (auto it = confirmed.rbegin(); it != confirmed.rend(); ++it) {
-            if (m_results->Generation() != generation)
-                break;
-            const auto& [row, path] = *it;
-            const bool sameLine = row < m_results->rowCount() && m_results->Path(row) == path;
-            if (sameLine && DeleteFilePlain(path)) {
-                m_results->RemoveLine(row);
-                UpdateFoundCounter();
-            }
-            PumpMessages();
+    if (answer == QMessageBox::Yes)
+        DeleteLines(rows);
+    UpdateSelectionCounter();
+}
+
+void TSearchPanel::DeleteLines(const std::vector<int>& rows)
+{
+    // Remember what was confirmed: handling events between files lets the
+    // list change (a new search empties it), and a row number must never
+    // come to stand for a file the user did not confirm.
+    std::vector<std::pair<int, std::string>> confirmed;
+    confirmed.reserve(rows.size());
+    for (const int row : rows)
+        confirmed.emplace_back(row, m_results->Path(row));
+    const unsigned generation = m_results->Generation();
+    // The lines go in batches, each before the window catches up; the rows
+    // still to do lie above them and keep their numbers.
+    ElListBoxSearchFiles->selectionModel()->clear();
+    std::vector<int> removed;
+    std::vector<std::string> kept;
+    QElapsedTimer sincePump;
+    sincePump.start();
+    const auto catchUp = [&] {
+        // A batch may reset the list; the view stays where the user was.
+        const int scrolled = ElListBoxSearchFiles->verticalScrollBar()->value();
+        m_results->RemoveLines(std::move(removed));
+        ElListBoxSearchFiles->verticalScrollBar()->setValue(scrolled);
+        removed.clear();
+        UpdateFoundCounter();
+        PumpMessages();
+        sincePump.restart();
+    };
+    for (auto it = confirmed.rbegin(); it != confirmed.rend(); ++it) {
+        if (m_results->Generation() != generation)
+            return;
+        const auto& [row, path] = *it;
+        if (row >= m_results->rowCount() || m_results->Path(row) != path)
+            continue; // the line went while the window caught up
+        if (DeleteFilePlain(path))
+            removed.push_back(row);
+        else
+            kept.push_back(path);
+        if (sincePump.elapsed() >= kPumpIntervalMs)
+            catchUp();
+    }
+    catchUp();
+    // Lines whose file could not be deleted stay selected.
+    if (m_results->Generation() != generation || kept.empty())
+        return;
+    QItemSelection selection;
+    std::sort(kept.begin(), kept.end());
+    for (int row = 0; row < m_results->rowCount(); ++row) {
+        if (std::binary_search(kept.begin(), kept.end(), m_results->Path(row))) {
+            const QModelIndex index = m_results->index(row);
+            selection.select(index, index);
         }
     }
-    UpdateSelectionCounter();
+    ElListBoxSearchFiles->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void TSearchPanel::LMDMMButtonSearchExportClick()

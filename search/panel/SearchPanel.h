@@ -118,6 +118,8 @@ private:
     void ShowCurrentFolder(const std::string& folder);
     void UpdateFoundCounter();
     void UpdateSelectionCounter();
+    // Deletes the files of rows (first to last) from the last to the first.
+    void DeleteLines(const std::vector<int>& rows);
     // Selected rows, first to last.
     std::vector<int> SelectedRows() const;
 

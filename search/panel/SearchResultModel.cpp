@@ -1,5 +1,6 @@
 #include "search/panel/SearchResultModel.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace dorvane::ui {
@@ -36,6 +37,31 @@ void SearchResultModel::RemoveLine(int row)
     beginRemoveRows({}, row, row);
     m_paths.erase(m_paths.begin() + row);
     endRemoveRows();
+}
+
+void SearchResultModel::RemoveLines(std::vector<int> rows)
+{
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    constexpr std::size_t kMostSingleRemovals = 32;
+    if (rows.size() <= kMostSingleRemovals) {
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            RemoveLine(*it);
+        return;
+    }
+    beginResetModel();
+    std::vector<std::string> kept;
+    kept.reserve(m_paths.size() - rows.size());
+    auto next = rows.begin();
+    for (std::size_t row = 0; row < m_paths.size(); ++row) {
+        if (next != rows.end() && static_cast<std::size_t>(*next) == row)
+            ++next;
+        else
+            kept.push_back(std::move(m_paths[row]));
+    }
+    m_paths = std::move(kept);
+    endResetModel();
 }
 
 void SearchResultModel::Clear()

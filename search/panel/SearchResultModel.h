@@ -22,6 +22,10 @@ public:
     // Appends a batch of paths with one row insertion.
     void Append(std::vector<std::string>&& paths);
     void RemoveLine(int row);
+    // Removes many lines at once (rows in any order, each once). Scattered
+    // rows are removed with one reset instead of thousands of small removals,
+    // which would each make the view lay out the whole list again.
+    void RemoveLines(std::vector<int> rows);
     void Clear();
 
     const std::string& Path(int row) const { return m_paths[static_cast<std::size_t>(row)]; }

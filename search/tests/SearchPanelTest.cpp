@@ -248,12 +248,34 @@ private slots:
         QCOMPARE(m_panel->LabelSearchFound->text(), QStringLiteral("3 Dateien gefunden"));
         QVERIFY(!QFile::exists(QString::fromStdString(m_dir->path() + "a.txt")));
         QVERIFY(QFile::exists(QString::fromStdString(readOnly)));
+        // The line that stayed is still selected and counted.
+        QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Dateien"));
 
         // Nothing selected: no question at all.
         m_panel->ElListBoxSearchFiles->clearSelection();
         const auto asked = TestHooks().shownMessages.size();
         m_panel->Lschen1->trigger();
         QCOMPARE(TestHooks().shownMessages.size(), asked);
+    }
+
+    void scatteredLinesAreRemovedTogether()
+    {
+        SearchResultModel model;
+        std::vector<std::string> paths;
+        for (int i = 0; i < 100; ++i)
+            paths.push_back("/f" + std::to_string(i));
+        model.Append(std::move(paths));
+        std::vector<int> odd;
+        for (int i = 99; i >= 1; i -= 2)
+            odd.push_back(i);
+        model.RemoveLines(odd);
+        QCOMPARE(model.rowCount(), 50);
+        QCOMPARE(model.Path(0), std::string("/f0"));
+        QCOMPARE(model.Path(49), std::string("/f98"));
+        model.RemoveLines({0, 49});
+        QCOMPARE(model.rowCount(), 48);
+        QCOMPARE(model.Path(0), std::string("/f2"));
+        QCOMPARE(model.Path(47), std::string("/f96"));
     }
 
     void copyPutsTheSelectedFilesOnTheClipboard()
