@@ -4,10 +4,13 @@
 //
 //   split_join_bench [size-in-MiB = 1024] [rounds = 3] [folder = temporary folder]
 //
-// Each round times the four contenders, alternating who goes first; the
-// page cache is flushed (sync) before every timed step, so no contender pays
-// for another's write-back. Prints the median wall times and the engine's
-// speed as a multiple of the peer's (above 1 means faster than the peer).
+// Each round times the four contenders, alternating who goes first. Before
+// every timed step the written data is flushed (sync), every file of the
+// benchmark is dropped from the page cache and the step's own input is read
+// back in, so each contender starts from the same state: input cached,
+// nothing of the others' output left to write back or to crowd the cache.
+// Prints the median and best wall times and the engine's speed as a multiple
+// of the peer's (above 1 means faster than the peer).
 
 #include "split/engine/Joiner.h"
 #include "split/engine/Splitter.h"
@@ -77,10 +80,44 @@ void Run(std::vector<std::string> args, const std::string& stdoutFile = {})
         throw std::runtime_error(args[0] + " failed");
 }
 
-template <typename F>
-double Timed(F&& f)
+void Advise(const std::string& path, int advice)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, advice);
+    if (advice == POSIX_FADV_WILLNEED) {
+        std::vector<char> buffer(kMiB);
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+    }
+    ::close(fd);
+}
+
+// Flushes, drops every file under root from the cache, then reads inputs in.
+void Prepare(const std::string& root, const std::vector<std::string>& inputs)
 {
     ::sync();
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            Advise(entry.path().string(), POSIX_FADV_DONTNEED);
+    for (const std::string& input : inputs)
+        Advise(input, POSIX_FADV_WILLNEED);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+template <typename F>
+double Timed(const std::string& root, const std::vector<std::string>& inputs, F&& f)
+{
+    Prepare(root, inputs);
     const auto start = Clock::now();
     f();
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -131,28 +168,31 @@ int main(int argc, char** argv)
         for (int round = 0; round < rounds; ++round) {
             Fresh(root + "engine/");
             Fresh(root + "gnu/");
+            // Both outputs start absent: neither contender pays for freeing the last one.
             Fresh(root + "engine-out/");
+            fs::remove(root + "cat-out.bin");
             auto splitEngine = [&] {
-                engineSplit.push_back(Timed([&] {
+                engineSplit.push_back(Timed(root, {source}, [&] {
                     if (!dorvane::SplitFile(source, root + "engine/", kPartSize, run))
                         throw std::runtime_error("SplitFile failed");
                 }));
             };
             auto splitGnu = [&] {
-                gnuSplit.push_back(Timed([&] { Run({"split", "-b", std::to_string(kPartSize), source, root + "gnu/source.bin."}); }));
+                gnuSplit.push_back(Timed(root, {source}, [&] {
+                    Run({"split", "-b", std::to_string(kPartSize), source, root + "gnu/source.bin."});
+                }));
             };
             auto joinEngine = [&] {
-                engineJoin.push_back(Timed([&] {
+                engineJoin.push_back(Timed(root, FilesIn(root + "engine/"), [&] {
                     if (!dorvane::JoinParts(root + "engine/source.bin.01.dvp", root + "engine-out/", run))
                         throw std::runtime_error("JoinParts failed");
                 }));
             };
             auto joinCat = [&] {
+                const std::vector<std::string> parts = FilesIn(root + "gnu/");
                 std::vector<std::string> args = {"cat"};
-                for (const auto& entry : fs::directory_iterator(root + "gnu/"))
-                    args.push_back(entry.path().string());
-                std::sort(args.begin() + 1, args.end());
-                cat.push_back(Timed([&] { Run(args, root + "cat-out.bin"); }));
+                args.insert(args.end(), parts.begin(), parts.end());
+                cat.push_back(Timed(root, parts, [&] { Run(args, root + "cat-out.bin"); }));
             };
             if (round % 2 == 0) {
                 splitEngine(), splitGnu(), joinEngine(), joinCat();
