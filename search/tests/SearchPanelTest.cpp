@@ -313,6 +313,13 @@ private slots:
         m_panel->Ordnerffnen1->trigger();
         const QString sub = QString::fromStdString(m_dir->path() + "sub/");
         QCOMPARE(TestHooks().shellOpened, (QStringList{sub + "c.TXT", sub + "d.wav", sub, sub}));
+
+        TestHooks().shellOpened.clear();
+        QTreeView* list = m_panel->ElListBoxSearchFiles;
+        const QPoint first = list->visualRect(m_panel->ResultModel()->index(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(TestHooks().shellOpened, QStringList{QString::fromStdString(m_dir->path() + "a.txt")});
     }
 
     void exportWritesEveryLineAndReplacesAnExistingFile()
