@@ -436,6 +436,11 @@ void TSearchPanel::ReadDateCriteria(SearchCriteria& criteria) const
 
 void TSearchPanel::RunSearch()
 {
+    // A scan stopped by activating the tool again unwinds only after the
+    // handler that interrupted it returns; a second scan must not start
+    // inside it (it would clear the cancel flag the first one waits for).
+    if (m_running)
+        return;
     BeginRun(TrsPanelSearch3);
     LabelSearchExecution->setText(QStringLiteral("Suchvorgang wird durchgeführt..."));
     LabelSearchFound->setText(FoundText(0));
