@@ -48,6 +48,13 @@ TCipher::~TCipher()
     // The hash object zero-fills its digest when its last holder lets go.
 }
 
+void TCipher::SetMode(TCipherMode mode)
+{
+    if (mode < cmCTS || mode > cmCFBMAC)
+        throw std::invalid_argument("Unknown cipher mode " + std::to_string(static_cast<int>(mode)) + ".");
+    FMode = mode;
+}
+
 const std::shared_ptr<THash>& TCipher::Hash()
 {
     if (!FHash)

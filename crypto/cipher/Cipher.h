@@ -60,7 +60,8 @@ public:
     ~TCipher() override;
 
     TCipherMode Mode() const { return FMode; }
-    void SetMode(TCipherMode mode) { FMode = mode; }
+    // Raises std::invalid_argument for a value outside the eight modes.
+    void SetMode(TCipherMode mode);
     // The hash object for password keys, created on first use from HashClass.
     const std::shared_ptr<THash>& Hash();
     THashClass HashClass() const { return FHashClass; }

@@ -307,6 +307,9 @@ TEST(Rijndael, ErrorsAndWipe)
         EXPECT_STREQ(e.what(), "TCipher_Rijndael is not initialized call Init() or InitKey() before.");
     }
     EXPECT_THROW(c.DecodeBuffer(data, data, 0), ECipherException);
+    EXPECT_THROW(c.SetMode(static_cast<TCipherMode>(8)), std::invalid_argument);
+    EXPECT_THROW(c.SetMode(static_cast<TCipherMode>(-1)), std::invalid_argument);
+    EXPECT_EQ(c.Mode(), cmCTS);
 
     c.InitKey("key");
     EXPECT_TRUE(c.Initialized());
