@@ -269,7 +269,7 @@ void TSplitPanel::Activate()
 
 void TSplitPanel::OpenJoinWithFile(const std::string& path)
 {
-    FlatEditUnsplitFile->setText(DisplayPath(path));
+    SetUnsplitFile(path);
     m_openDialogUnsplitFileName = path;
     Activate();
     FlatRadioButtonUnsplit->setChecked(true);
@@ -332,7 +332,19 @@ void TSplitPanel::FlatButtonUnsplitFileClick()
     if (chosen.isEmpty())
         return;
     m_openDialogUnsplitFileName = PathBytes(chosen.first());
-    FlatEditUnsplitFile->setText(chosen.first());
+    SetUnsplitFile(m_openDialogUnsplitFileName);
+}
+
+void TSplitPanel::SetUnsplitFile(const std::string& path)
+{
+    m_unsplitFileBytes = path;
+    FlatEditUnsplitFile->setText(DisplayPath(path));
+}
+
+std::string TSplitPanel::UnsplitFile() const
+{
+    const QString text = FlatEditUnsplitFile->text();
+    return text == DisplayPath(m_unsplitFileBytes) ? m_unsplitFileBytes : PathBytes(text);
 }
 
 void TSplitPanel::FlatEditUnsplitFileChange()
@@ -459,7 +471,7 @@ void TSplitPanel::RunSplit()
 
 void TSplitPanel::RunJoin()
 {
-    const std::string partPath = PathBytes(FlatEditUnsplitFile->text());
+    const std::string partPath = UnsplitFile();
     if (!FileExists(partPath)) {
         LabelUnsplitFileInfo->show();
         return;

@@ -71,6 +71,8 @@ private:
     void RunSplit();
     void RunJoin();
     RunControl ControlFor(QProgressBar* progress);
+    void SetUnsplitFile(const std::string& path);
+    std::string UnsplitFile() const;
 
     QWidget* TrsPanelSplit = nullptr;
     QWidget* TrsPanelSplit1 = nullptr;
@@ -109,6 +111,10 @@ private:
     QTreeView* JamShellTreeUnsplitOutput = nullptr;
     QFileSystemModel* m_unsplitFolders = nullptr;
     std::string m_openDialogUnsplitFileName; // OpenDialogUnsplit's preset
+    // The bytes of the path last put into FlatEditUnsplitFile by the program;
+    // they stand for the field while its text is unchanged, so a name that is
+    // not valid UTF-8 still reaches the joiner as it is stored.
+    std::string m_unsplitFileBytes;
 
     QLabel* LabelUnsplitExecution = nullptr;
     QLabel* LabelUnsplitCurrentInfo = nullptr;

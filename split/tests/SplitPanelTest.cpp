@@ -278,6 +278,21 @@ private slots:
         QCOMPARE(Text("LabelSplitSelectionCount"), QStringLiteral("0 Dateien")); // activation emptied it
     }
 
+    void joinKeepsTheBytesOfANameThatIsNotUtf8()
+    {
+        TempDir dir;
+        const std::string name = "Bild\xff.raw";
+        const std::string content = PatternBytes(3000, 6);
+        const std::string source = dir.write("src/" + name, content);
+        QVERIFY(dorvane::SplitFile(source, dir / "parts/", 1000, {}));
+        m_panel->OpenJoinWithFile(dir / ("parts/" + name + ".2.dvp"));
+        const std::string out = dir.mkdir("out");
+        m_panel->SetUnsplitOutputFolder(out);
+        Next();
+        QCOMPARE(Text("LabelUnsplitCurrentInfo"), QStringLiteral("Dateien erfolgreich zusammengefügt"));
+        QCOMPARE(TempDir::read(out + name), content);
+    }
+
     void outputFolderBrowseButtonFillsTheField()
     {
         ui::TestHooks().folders.push_back(QStringLiteral("/srv/teile"));
