@@ -49,6 +49,9 @@ private:
 // bytes written, header word included, or 0 when the arguments are out of
 // range, the model memory cannot be obtained or the stream would not fit in
 // outputRoom bytes. Nothing is written past outputRoom.
+// The coder bytes are those of the published variant G coder; at order 1,
+// where that coder cannot go past the first byte, the model goes on with a
+// placeholder for the next context as it does at the other orders.
 std::size_t PpmEncodeBlock(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
                            std::size_t outputRoom, int order, int memoryMb, TPpmModel& model);
 
@@ -60,7 +63,9 @@ std::size_t PpmEncodeBlock(const std::uint8_t* input, std::size_t inputLength, s
 std::size_t PpmDecodeBlock(const std::uint8_t* stream, std::size_t streamLength, std::uint8_t* output,
                            std::size_t outputRoom, TPpmModel& model);
 
-// The same with a model of their own that lives for the call only.
+// The same with a model of their own that lives for the call only: the model
+// memory is obtained and released for every block. Callers coding many blocks
+// keep a TPpmModel (one per thread) instead.
 std::size_t PpmEncodeBlock(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
                            std::size_t outputRoom, int order, int memoryMb);
 std::size_t PpmDecodeBlock(const std::uint8_t* stream, std::size_t streamLength, std::uint8_t* output,
