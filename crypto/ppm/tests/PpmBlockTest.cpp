@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace dorvane {
@@ -113,6 +118,39 @@ TEST(PpmBlock, RefusesBadArgumentsAndHeadersOfOtherVariants)
         EXPECT_EQ(target, Bytes(1000, Sentinel));
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(PpmBlock, FailsWhenTheModelMemoryCannotBeObtained)
+{
+    // In a child process whose address space has 64 MB left: enough for a
+    // 4 MB heap, too small for a 256 MB one.
+    const auto child = [] {
+        std::size_t pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%zu", &pages) != 1)
+            std::exit(2);
+        std::fclose(statm);
+        const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            std::exit(3);
+        const Bytes input = Text(1000);
+        Bytes out(2000);
+        TPpmModel model;
+        const bool refused =
+            PpmEncodeBlock(input.data(), input.size(), out.data(), out.size(), 6, PpmMaxMemoryMb, model) == 0 &&
+            model.MemoryBytes() == 0;
+        const std::size_t small = PpmEncodeBlock(input.data(), input.size(), out.data(), out.size(), 6, 4, model);
+        out.resize(small);
+        out[0] = 0x05;
+        out[1] = 0x6F; // the same stream announced with 256 MB
+        Bytes back(1000);
+        const bool decodeRefused = PpmDecodeBlock(out.data(), out.size(), back.data(), back.size(), model) == 0;
+        std::exit(refused && small > 0 && decodeRefused ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(PpmBlock, NeitherDirectionWritesPastItsRoom)
 {
