@@ -110,6 +110,7 @@ std::int64_t TChunkCopier::HoleBytesAhead(int in, std::int64_t limit)
         if (data < 0)
             data = errno == ENXIO ? st.st_size : pos; // ENXIO: only a hole up to the end
         m_regionStart = pos;
+        m_inputSize = st.st_size;
         m_regionIsHole = data > pos;
         if (m_regionIsHole) {
             m_regionEnd = std::min<std::int64_t>(data, st.st_size);
@@ -123,7 +124,12 @@ std::int64_t TChunkCopier::HoleBytesAhead(int in, std::int64_t limit)
             return 0;
         }
     }
-    return m_regionIsHole ? std::min<std::int64_t>(limit, m_regionEnd - pos) : 0;
+    // Only a step that lies wholly in the hole (or ends with the file) is
+    // skipped, so steps keep their full size and a copy's progress looks the
+    // same whether its input is sparse or not.
+    if (!m_regionIsHole || (m_regionEnd - pos < limit && m_regionEnd < m_inputSize))
+        return 0;
+    return std::min<std::int64_t>(limit, m_regionEnd - pos);
 }
 
 TCopyStep TChunkCopier::SkipHole(int in, int out, std::int64_t bytes)

@@ -53,9 +53,10 @@ struct TCopyStep {
 // position of another, at most limit bytes a step. The kernel copies the data
 // where it can (copy_file_range); where the file systems refuse that, one
 // buffer of kSplitBlockSize bytes carries it. A step of 0 bytes without error
-// means the input is used up (or limit was 0). A step that lies in a hole of
-// a sparse input leaves a hole in the output instead of writing zeros, so a
-// sparse file and its parts stay sparse. One copier serves one input file.
+// means the input is used up (or limit was 0). A step that lies wholly in a
+// hole of a sparse input leaves a hole in the output instead of writing
+// zeros, so a sparse file and its parts stay sparse. One copier serves one
+// input file.
 class TChunkCopier final {
 public:
     TCopyStep Step(int in, int out, std::int64_t limit);
@@ -71,6 +72,7 @@ private:
     std::int64_t m_regionStart = -1;
     std::int64_t m_regionEnd = -1;
     bool m_regionIsHole = false;
+    std::int64_t m_inputSize = 0; // when the region was looked up
 };
 
 // Rounded percentage of done in total; an empty total counts as complete.

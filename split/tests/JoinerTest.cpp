@@ -155,6 +155,19 @@ TEST(JoinParts, CancelLeavesAPartialOutputWithTheLastPartsMetadata)
     EXPECT_EQ(GetFileTimes(dir / "out/f")->lastWrite, testing::SampleTimes().lastWrite);
 }
 
+TEST(JoinParts, AFullDiskLeavesWhatWasCopied)
+{
+    TempDir dir;
+    const std::string content = SplitInto(dir, "f", 300000, 100000, dir / "parts/");
+    bool joined = true;
+    {
+        const testing::FileSizeLimit limit(250000);
+        joined = JoinParts(dir / "parts/f.1.dvp", dir / "out/", {});
+    }
+    EXPECT_FALSE(joined);
+    EXPECT_EQ(TempDir::read(dir / "out/f"), content.substr(0, 250000));
+}
+
 TEST(JoinParts, SparsePartsBeyondFourGigabytes)
 {
     TempDir dir;

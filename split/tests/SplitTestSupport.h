@@ -5,8 +5,10 @@
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/RunControl.h"
 
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -67,6 +69,31 @@ struct RecordingRun {
         };
         return run;
     }
+};
+
+// While alive, no file of this process may grow beyond limit bytes: writes
+// past it fail (EFBIG) as they would on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::int64_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = static_cast<rlim_t>(limit);
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
 };
 
 inline FileTimes SampleTimes()

@@ -150,6 +150,23 @@ TEST(SplitFile, ProgressCountsBytesOfTheSourceAndCancelLeavesAShortPart)
     EXPECT_EQ(TempDir::read(dir / "b/big.1.dvp"), PatternBytes(size).substr(0, 5 * 65536));
 }
 
+TEST(SplitFile, AFullDiskLeavesTheShortPartWithTheSourceMetadata)
+{
+    TempDir dir;
+    const std::string content = PatternBytes(500000);
+    const std::string source = dir.write("f", content);
+    ASSERT_TRUE(SetFileTimes(source, testing::SampleTimes()));
+    bool split = true;
+    {
+        const testing::FileSizeLimit limit(150000);
+        split = SplitFile(source, dir / "out/", 200000, {});
+    }
+    EXPECT_FALSE(split);
+    EXPECT_EQ(TempDir::read(dir / "out/f.1.dvp"), content.substr(0, 150000));
+    EXPECT_EQ(GetFileTimes(dir / "out/f.1.dvp")->lastWrite, testing::SampleTimes().lastWrite);
+    EXPECT_FALSE(FileExists(dir / "out/f.2.dvp"));
+}
+
 TEST(SplitFile, DvdPresetOnAFileBeyondFourGigabytes)
 {
     TempDir dir;
