@@ -64,11 +64,10 @@ const std::shared_ptr<THash>& TCipher::Hash()
 
 void TCipher::SetHashClass(THashClass hashClass)
 {
-    if (hashClass == nullptr)
-        hashClass = &NewRipeMD128;
-    if (hashClass != FHashClass)
+    // Setting none restores the default and always drops the current object.
+    if (hashClass == nullptr || hashClass != FHashClass)
         FHash.reset();
-    FHashClass = hashClass;
+    FHashClass = hashClass ? hashClass : &NewRipeMD128;
 }
 
 void TCipher::SetStateFlag(int bit, bool value)

@@ -355,6 +355,9 @@ TEST(Rijndael, HashClassAndRegistry)
     EXPECT_EQ(0, std::memcmp(raw.Vector(), c.Vector(), 16));
     c.SetHashClass(nullptr);
     EXPECT_EQ(c.HashClass(), &NewRipeMD128);
+    const auto before = c.Hash();
+    c.SetHashClass(nullptr);
+    EXPECT_NE(c.Hash(), before); // dropped and created afresh
     EXPECT_EQ(c.Hash()->ClassName(), "THash_RipeMD128");
 
     ASSERT_EQ(CipherClasses().size(), 1u);
