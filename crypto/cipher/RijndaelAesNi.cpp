@@ -4,6 +4,8 @@
 
 #include "crypto/cipher/RijndaelKernels.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+
 #include <immintrin.h>
 
 #define DORVANE_AESNI __attribute__((target("aes,sse4.1")))
@@ -183,3 +185,19 @@ void DecodeCtsAesNi(const std::uint8_t* dec, int rounds, const std::uint8_t* sou
 }
 
 } // namespace dorvane::rijndael
+
+#else // other processors: only the portable path, never these entry points
+
+#include <cstdlib>
+
+namespace dorvane::rijndael {
+
+bool CpuHasAesNi() { return false; }
+void EncryptAesNi(const std::uint8_t*, int, std::uint8_t*) { std::abort(); }
+void DecryptAesNi(const std::uint8_t*, int, std::uint8_t*) { std::abort(); }
+void EncodeCtsAesNi(const std::uint8_t*, int, const std::uint8_t*, std::uint8_t*, std::size_t, std::uint8_t*) { std::abort(); }
+void DecodeCtsAesNi(const std::uint8_t*, int, const std::uint8_t*, std::uint8_t*, std::size_t, std::uint8_t*) { std::abort(); }
+
+} // namespace dorvane::rijndael
+
+#endif

@@ -4,6 +4,8 @@
 
 #include "crypto/cipher/RijndaelKernels.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+
 #include <immintrin.h>
 
 #include <cpuid.h>
@@ -111,3 +113,16 @@ void DecodeCtsVaes512(const std::uint8_t* dec, int rounds, const std::uint8_t* s
 }
 
 } // namespace dorvane::rijndael
+
+#else // other processors: only the portable path, never these entry points
+
+#include <cstdlib>
+
+namespace dorvane::rijndael {
+
+bool CpuHasVaes512() { return false; }
+void DecodeCtsVaes512(const std::uint8_t*, int, const std::uint8_t*, std::uint8_t*, std::size_t, std::uint8_t*) { std::abort(); }
+
+} // namespace dorvane::rijndael
+
+#endif
