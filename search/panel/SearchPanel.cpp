@@ -39,7 +39,6 @@ const QString kStartCaption = QStringLiteral("Suche starten");
 const QString kNewSearchCaption = QStringLiteral("Neue Suche");
 const QString kFinishedText = QStringLiteral("Suchvorgang beendet");
 constexpr int kCurrentFolderWidth = 400;
-constexpr qint64 kPumpIntervalMs = 40;
 
 const std::array<const char*, 7> kExtensionNames = {"MP3", "WAV", "EXE", "BMP", "GIF", "JPG", "PNG"};
 
@@ -497,7 +496,7 @@ void TSearchPanel::RunSearch()
 
 void TSearchPanel::PumpDuringScan()
 {
-    if (m_sincePump.elapsed() < kPumpIntervalMs)
+    if (m_sincePump.elapsed() < m_pumpInterval)
         return;
     FlushFound();
     ShowCurrentFolder(m_currentFolder);
@@ -655,7 +654,7 @@ void TSearchPanel::DeleteLines(const std::vector<int>& rows)
             removed.push_back(row);
         else
             kept.push_back(path);
-        if (sincePump.elapsed() >= kPumpIntervalMs)
+        if (sincePump.elapsed() >= m_pumpInterval)
             catchUp();
     }
     catchUp();

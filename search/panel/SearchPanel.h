@@ -78,6 +78,9 @@ public:
     QAction* Ordnerffnen1 = nullptr;
 
     SearchResultModel* ResultModel() const { return m_results; }
+    // How long a scan runs between two visits of the event loop; tests set 0
+    // to see every found file arrive on its own.
+    void SetPumpInterval(qint64 milliseconds) { m_pumpInterval = milliseconds; }
 
     // Handlers.
     void LMDMMButtonSearchNextClick();
@@ -127,6 +130,7 @@ private:
     std::vector<std::string> m_pending;
     std::string m_currentFolder;
     QElapsedTimer m_sincePump;
+    qint64 m_pumpInterval = 40;
     int m_resultWidth = 0;
     std::size_t m_longestMeasured = 0; // byte length of the longest line measured
     bool m_running = false;

@@ -193,6 +193,40 @@ private slots:
         QCOMPARE(AllFound(), (QStringList{"a.txt", "sub/c.TXT", "sub/d.wav"}));
     }
 
+    void cancelKeepsWhatWasFound()
+    {
+        TickRoot();
+        m_panel->SetPumpInterval(0);
+        // Abbrechen as soon as the first file shows up in the list.
+        connect(m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(),
+                [this] { QTest::mouseClick(m_panel->BackButton(), Qt::LeftButton); }, Qt::SingleShotConnection);
+        Search();
+        QCOMPARE(AllFound(), QStringList{"a.txt"});
+        QCOMPARE(m_panel->LabelSearchExecution->text(), QStringLiteral("Suchvorgang beendet"));
+        QCOMPARE(m_panel->LabelSearchFound->text(), QStringLiteral("1 Dateien gefunden"));
+        QCOMPARE(m_panel->BackButton()->text(), QStringLiteral("Zurück"));
+        QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Neue Suche"));
+        QVERIFY(m_panel->LMDMMButtonSearchExport->isVisible());
+    }
+
+    void activatingTheToolDuringAScanStopsIt()
+    {
+        TickRoot();
+        m_panel->SetPumpInterval(0);
+        connect(m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(), [this] {
+            m_cancel = false; // as the window does before activating a tool
+            m_panel->Activate();
+        }, Qt::SingleShotConnection);
+        Search();
+        QCOMPARE(AllFound(), QStringList{"a.txt"});
+        QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch1);
+        QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Weiter"));
+        QVERIFY(m_panel->NextButton()->isEnabled());
+        QVERIFY(!m_panel->BackButton()->isEnabled());
+        Search();
+        QCOMPARE(m_panel->ResultModel()->rowCount(), 4);
+    }
+
     void unreadableSizeReturnsToTheCriteriaPage()
     {
         TickRoot();
