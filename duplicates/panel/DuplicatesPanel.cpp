@@ -198,13 +198,14 @@ void TDuplicatesPanel::BuildPage3()
     ElTreeDuplicatesExecuting->setUniformRowHeights(true);
     ElTreeDuplicatesExecuting->setContextMenuPolicy(Qt::CustomContextMenu);
     page->addWidget(ElTreeDuplicatesExecuting, 1);
-    // Rows are added with their check state already set, so itemChanged
-    // reports the user's ticks (and nothing else changes the rows' data).
-    connect(ElTreeDuplicatesExecuting, &QTreeWidget::itemChanged, this,
-            [this](QTreeWidgetItem*, int column) {
-                if (column == 0)
-                    ElTreeDuplicatesExecutingItemChecked();
-            });
+    // Rows enter the tree with their check state already set, so itemChanged
+    // reports the user's ticks (nothing else changes the rows' data).
+    connect(ElTreeDuplicatesExecuting, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
+        if (column != 0 || row->parent() == nullptr)
+            return;
+        TrackTick(row);
+        ElTreeDuplicatesExecutingItemChecked();
+    });
 }
 
 void TDuplicatesPanel::BuildPopupMenu()
@@ -294,6 +295,9 @@ void TDuplicatesPanel::FindDuplicates()
     m_running = true;
     ElTreeDuplicatesExecuting->clear();
     m_groupRows.clear();
+    m_newGroups.clear();
+    m_ticked.clear();
+    m_found = 0;
     for (QAction* action : {MenuItem10, MenuItem12, MenuItem13, Ordnerffnen2})
         action->setEnabled(false);
     BeginRun(TrsPanelDuplicates3);
@@ -325,11 +329,12 @@ void TDuplicatesPanel::FindDuplicates()
         AddGroupRow(digest, sizeText);
     };
     events.Groups.FileAdded = [this](std::size_t group, const std::string& path) { AddFileRow(group, path); };
-    events.Found = [this](std::size_t count) { ShowFoundCount(count); };
+    events.Found = [this](std::size_t count) { m_found = count; };
 
     m_sincePump.start();
     TDuplicateFinder finder(ReadOptions(), run, events);
     finder.FindDuplicates(JamShellTreeDuplicates->SelectionEntries());
+    FlushNewGroups();
     m_groupRows.clear();
     m_running = false;
 
@@ -353,8 +358,22 @@ void TDuplicatesPanel::PumpDuringRun()
 {
     if (m_sincePump.elapsed() < kPumpIntervalMs)
         return;
+    FlushNewGroups();
     PumpMessages();
     m_sincePump.restart();
+}
+
+void TDuplicatesPanel::FlushNewGroups()
+{
+    ShowFoundCount(m_found);
+    if (m_newGroups.empty())
+        return;
+    // The newest group stands on top.
+    QList<QTreeWidgetItem*> rows(m_newGroups.rbegin(), m_newGroups.rend());
+    m_newGroups.clear();
+    ElTreeDuplicatesExecuting->insertTopLevelItems(0, rows);
+    for (QTreeWidgetItem* row : rows)
+        row->setExpanded(true);
 }
 
 void TDuplicatesPanel::ShowCurrentFolder(const std::string& folder)
@@ -381,9 +400,8 @@ void TDuplicatesPanel::AddGroupRow(const std::string& digest, const std::string&
         row->setForeground(column, QBrush(kGroupText));
         row->setBackground(column, QBrush(kGroupBackground));
     }
-    ElTreeDuplicatesExecuting->insertTopLevelItem(0, row);
-    row->setExpanded(true);
     m_groupRows.push_back(row);
+    m_newGroups.push_back(row);
 }
 
 void TDuplicatesPanel::AddFileRow(std::size_t group, const std::string& path)
@@ -419,9 +437,17 @@ std::vector<QTreeWidgetItem*> TDuplicatesPanel::TickedFileRows() const
     return ticked;
 }
 
+void TDuplicatesPanel::TrackTick(QTreeWidgetItem* row)
+{
+    if (IsTicked(row))
+        m_ticked.insert(row);
+    else
+        m_ticked.erase(row);
+}
+
 void TDuplicatesPanel::UpdateDuplicateSelection()
 {
-    const std::size_t count = TickedFileRows().size();
+    const std::size_t count = m_ticked.size();
     GewhlteDateien1->setText(MenuHeaderText(count));
     LabelDuplicatesCurrent->setText(SelectedText(count));
 }
@@ -431,7 +457,7 @@ void TDuplicatesPanel::ElTreeDuplicatesExecutingItemChecked()
     // During a search the selection label shows the folder being scanned;
     // the count follows when the search ends.
     if (m_running) {
-        GewhlteDateien1->setText(MenuHeaderText(TickedFileRows().size()));
+        GewhlteDateien1->setText(MenuHeaderText(m_ticked.size()));
         return;
     }
     UpdateDuplicateSelection();
@@ -465,22 +491,28 @@ void TDuplicatesPanel::MenuItem13Click()
     if (Busy())
         return;
     m_acting = true;
-    const bool anyTicked = !TickedFileRows().empty();
+    const bool anyTicked = !m_ticked.empty();
     if (anyTicked && ShowMessage(this, QMessageBox::Question,
                                  QStringLiteral("Sind Sie sicher, dass Sie die gewählten\r\nDateien löschen möchten?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
         // Bottom up, and within a group last file first, so removing a row
         // never moves one still to be visited.
+        m_sincePump.start();
         for (int g = ElTreeDuplicatesExecuting->topLevelItemCount() - 1; g >= 0; --g) {
             QTreeWidgetItem* group = ElTreeDuplicatesExecuting->topLevelItem(g);
             for (int f = group->childCount() - 1; f >= 0; --f) {
                 QTreeWidgetItem* row = group->child(f);
-                if (IsTicked(row) && DeleteFilePlain(ItemPath(row)))
+                if (IsTicked(row) && DeleteFilePlain(ItemPath(row))) {
+                    m_ticked.erase(row);
                     delete row;
+                }
             }
             if (group->childCount() == 0)
                 delete group;
-            PumpMessages();
+            if (m_sincePump.elapsed() >= kPumpIntervalMs) {
+                PumpMessages();
+                m_sincePump.restart();
+            }
         }
     }
     ShowFoundCount(FileRowCount());

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -82,10 +83,13 @@ private:
     TDuplicateOptions ReadOptions() const;
     void NewOperation();
 
-    // During a run the window catches up at most every few milliseconds.
+    // During a run the window catches up at most every few milliseconds;
+    // groups made since the last time go into the tree then, in one step.
     void PumpDuringRun();
+    void FlushNewGroups();
     void ShowCurrentFolder(const std::string& folder);
     void ShowFoundCount(std::size_t count);
+    void TrackTick(QTreeWidgetItem* row);
     void AddGroupRow(const std::string& digest, const std::string& sizeText);
     void AddFileRow(std::size_t group, const std::string& path);
     std::size_t FileRowCount() const;
@@ -93,8 +97,15 @@ private:
     std::vector<QTreeWidgetItem*> TickedFileRows() const;
 
     const TSettings& m_settings;
-    // Group rows of the running search by group id (creation order).
+    // Group rows of the running search by group id (creation order), and
+    // those not yet in the tree: inserting one row at a time on top of a
+    // large tree costs a pass over all rows per insertion.
     std::vector<QTreeWidgetItem*> m_groupRows;
+    std::vector<QTreeWidgetItem*> m_newGroups;
+    std::size_t m_found = 0;
+    // Ticked file rows, kept as ticks change so a tick costs no pass over
+    // the tree.
+    std::unordered_set<const QTreeWidgetItem*> m_ticked;
     QElapsedTimer m_sincePump;
     bool m_running = false;
     bool m_acting = false;
