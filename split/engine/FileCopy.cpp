@@ -65,6 +65,17 @@ bool IsSameFile(const std::string& path, const struct stat& st)
 TCopyStep TChunkCopier::Step(int in, int out, std::int64_t limit)
 {
     const auto bounded = static_cast<std::size_t>(std::clamp<std::int64_t>(limit, 0, kSplitBlockSize));
+    const TCopyStep step = CopyStep(in, out, bounded);
+    // After a failure the position is looked up again should the caller go on.
+    if (step.readError || step.shortWrite)
+        m_position = -1;
+    else if (m_position >= 0)
+        m_position += step.bytes;
+    return step;
+}
+
+TCopyStep TChunkCopier::CopyStep(int in, int out, std::size_t bounded)
+{
     if (const std::int64_t hole = HoleBytesAhead(in, static_cast<std::int64_t>(bounded)); hole > 0)
         return SkipHole(in, out, hole);
     while (m_kernelCopy) {
@@ -99,7 +110,9 @@ std::int64_t TChunkCopier::HoleBytesAhead(int in, std::int64_t limit)
 {
     if (limit <= 0)
         return 0;
-    const off_t pos = ::lseek(in, 0, SEEK_CUR);
+    if (m_position < 0)
+        m_position = ::lseek(in, 0, SEEK_CUR);
+    const off_t pos = m_position;
     if (pos < 0)
         return 0;
     if (pos < m_regionStart || pos >= m_regionEnd) {

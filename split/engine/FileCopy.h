@@ -59,9 +59,12 @@ struct TCopyStep {
 // input file.
 class TChunkCopier final {
 public:
+    // The input is read from where it stands at the first step; between
+    // steps nothing else may move its position.
     TCopyStep Step(int in, int out, std::int64_t limit);
 
 private:
+    TCopyStep CopyStep(int in, int out, std::size_t bounded);
     std::int64_t HoleBytesAhead(int in, std::int64_t limit);
     TCopyStep SkipHole(int in, int out, std::int64_t bytes);
     TCopyStep BufferedStep(int in, int out, std::size_t limit);
@@ -73,6 +76,7 @@ private:
     std::int64_t m_regionEnd = -1;
     bool m_regionIsHole = false;
     std::int64_t m_inputSize = 0; // when the region was looked up
+    std::int64_t m_position = -1; // of the input, once known
 };
 
 // Rounded percentage of done in total; an empty total counts as complete.
