@@ -148,6 +148,15 @@ TEST(CryptFileSteps, CopiesLeaveTheSourcesAlone)
     EXPECT_EQ(DecryptOneFile(dir / "out/a.txt.dvc", copies, nullptr), TCryptFileResult::Done);
     EXPECT_TRUE(FileExists(dir / "out/a.txt.dvc"));
     EXPECT_EQ(TempDir::read(dir / "back/a.txt"), "alpha");
+
+    // A second file of the same name replaces the first copy; both count.
+    const std::string other = dir.write("other/a.txt", "beta");
+    copies.outputFolder = dir / "out/";
+    EXPECT_EQ(EncryptOneFile(other, copies, nullptr, shredder), TCryptFileResult::Done);
+    copies.outputFolder = dir / "back/";
+    EXPECT_EQ(DecryptOneFile(dir / "out/a.txt.dvc", copies, nullptr), TCryptFileResult::Done);
+    EXPECT_EQ(TempDir::read(dir / "back/a.txt"), "beta");
+    EXPECT_EQ(ListDirectory(dir / "out/", "*", ListWhat::Everything).size(), 1u);
 }
 
 } // namespace
