@@ -2,7 +2,7 @@
 // same work done straight with the libraries, and peak memory of container
 // runs over a large file.
 //
-//   container_bench [--mib N] [--memory-mib M] [--methods 125789] [--folder DIR] [--no-memory]
+//   container_bench [--mib N] [--memory-mib M] [--methods 125789] [--zeros] [--folder DIR] [--no-memory]
 //
 // Speed: a seeded mixed file of N MiB (default 256): text, random runs and
 // structured binary in turn. Each side reads the file, codes it block by
@@ -16,7 +16,8 @@
 // ours/baseline throughput (above 1: the container is faster).
 //
 // Memory: for each zlib and bzip2 method a child process encrypts and then
-// decrypts an M MiB file (default 2048, text); the child's peak resident size is
+// decrypts an M MiB file (default 2048, text; --zeros: zero bytes, which every
+// compressor gets through fast); the child's peak resident size is
 // reported (from wait4).
 
 #include "crypto/container/Containers.h"
@@ -71,13 +72,18 @@ void FillPiece(std::vector<unsigned char>& piece, int kind, std::mt19937& random
     piece.resize(65536);
 }
 
-void WriteMixedFile(const std::string& path, std::size_t bytes, bool compressibleOnly)
+// Content of the memory runs: 0 mixed, 1 text only, 2 zeros (fast for every
+// compressor; the memory a method needs does not depend on the content).
+void WriteMixedFile(const std::string& path, std::size_t bytes, int content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::mt19937 random(42);
     std::vector<unsigned char> piece;
     for (std::size_t written = 0, i = 0; written < bytes; written += piece.size(), ++i) {
-        FillPiece(piece, compressibleOnly ? 0 : static_cast<int>(i % 3), random);
+        if (content == 2)
+            piece.assign(65536, 0);
+        else
+            FillPiece(piece, content == 1 ? 0 : static_cast<int>(i % 3), random);
         out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
     }
     if (!out)
@@ -245,7 +251,7 @@ void Report(const char* name, const std::pair<Timing, Timing>& t, std::size_t by
 void SpeedCases(const std::string& folder, std::size_t mib)
 {
     const std::string plain = folder + "mixed.bin";
-    WriteMixedFile(plain, mib * kMiB, false);
+    WriteMixedFile(plain, mib * kMiB, 0);
     for (const int method : {1, 0}) {
         const bool compress = method == 1;
         const std::string container = folder + "mixed.dvc";
@@ -268,10 +274,10 @@ void SpeedCases(const std::string& folder, std::size_t mib)
     std::filesystem::remove(plain);
 }
 
-void MemoryCases(const std::string& folder, std::size_t mib, const std::vector<int>& methods)
+void MemoryCases(const std::string& folder, std::size_t mib, const std::vector<int>& methods, bool zeros)
 {
     const std::string plain = folder + "large.bin";
-    WriteMixedFile(plain, mib * kMiB, true);
+    WriteMixedFile(plain, mib * kMiB, zeros ? 2 : 1);
     for (const int method : methods) {
         std::fflush(stdout);
         const auto start = Clock::now();
@@ -307,6 +313,7 @@ int main(int argc, char** argv)
     std::size_t memoryMib = 2048;
     bool memory = true;
     std::vector<int> methods = {1, 2, 5, 7, 8, 9};
+    bool zeros = false;
     std::string folder = std::filesystem::temp_directory_path().string() + "/";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -321,6 +328,8 @@ int main(int argc, char** argv)
             for (const char c : std::string(argv[++i]))
                 if (c >= '0' && c <= '9')
                     methods.push_back(c - '0');
+        } else if (arg == "--zeros") {
+            zeros = true;
         } else if (arg == "--no-memory")
             memory = false;
     }
@@ -329,7 +338,7 @@ int main(int argc, char** argv)
     if (mib > 0)
         SpeedCases(folder, mib);
     if (memory)
-        MemoryCases(folder, memoryMib, methods);
+        MemoryCases(folder, memoryMib, methods, zeros);
     std::filesystem::remove_all(folder);
     return 0;
 }
