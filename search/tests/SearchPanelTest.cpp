@@ -119,6 +119,10 @@ private slots:
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Weiter"));
         QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
         QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch2);
+        // The size field takes digits only.
+        m_panel->FlatEditSearchSize->selectAll();
+        QTest::keyClicks(m_panel->FlatEditSearchSize, QStringLiteral("1a2.b"));
+        QCOMPARE(m_panel->FlatEditSearchSize->text(), QStringLiteral("12"));
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Suche starten"));
         QVERIFY(m_panel->BackButton()->isEnabled());
         QTest::mouseClick(m_panel->BackButton(), Qt::LeftButton);
@@ -207,6 +211,26 @@ private slots:
         QCOMPARE(m_panel->BackButton()->text(), QStringLiteral("Zurück"));
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Neue Suche"));
         QVERIFY(m_panel->LMDMMButtonSearchExport->isVisible());
+    }
+
+    void currentFolderIsShortenedInTheMiddle()
+    {
+        const std::string deep = std::string(60, 'a') + "/" + std::string(60, 'b') + "/" + std::string(60, 'c') + "/";
+        m_dir->write(deep + "x.txt");
+        m_panel->JamShellTreeSearch->SetChecked(m_dir->path() + std::string(60, 'a'), true);
+        m_panel->SetPumpInterval(0);
+        QString shown;
+        connect(m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(), [this, &shown] {
+            // Read the label once the window has caught up with this folder.
+            QMetaObject::invokeMethod(m_panel.get(), [this, &shown] { shown = m_panel->LabelSearchCurrent->text(); },
+                                      Qt::QueuedConnection);
+        }, Qt::SingleShotConnection);
+        Search();
+        QCOMPARE(AllFound(), QStringList{QString::fromStdString(deep + "x.txt")});
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(shown.startsWith(QString::fromStdString(m_dir->path().substr(0, 5))));
+        QVERIFY(shown.endsWith(QStringLiteral("ccc/")));
+        QVERIFY(QFontMetrics(m_panel->LabelSearchCurrent->font()).horizontalAdvance(shown) <= 400);
     }
 
     void activatingTheToolDuringAScanStopsIt()
