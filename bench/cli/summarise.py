@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Markdown table of the hyperfine results of compare_cli.sh.
+
+Ratio = the peer's mean time / dorvane-cli's mean time: above 1 dorvane-cli is
+faster, below 1 slower.
+"""
+import json
+import os
+import sys
+
+
+def short(command):
+    word = command.split()[0]
+    return "dorvane-cli" if word.endswith("dorvane-cli") else " | ".join(
+        part.split()[0] for part in command.split("|"))
+
+
+def main(folder):
+    sizes = {}
+    sizes_file = os.path.join(folder, "sizes.txt")
+    if os.path.exists(sizes_file):
+        for line in open(sizes_file):
+            key, value = line.split()
+            sizes[key] = int(value)
+    print("| Task | dorvane-cli | Peer | Peer time | Ratio (peer / ours) |")
+    print("|---|---|---|---|---|")
+    order = ["encrypt-zlib", "decrypt-zlib", "encrypt-mixed", "ppm-speed", "ppm-balanced", "shred-1", "shred-3",
+             "split", "join", "search-ext", "search-all", "dupes", "dupes-crc32"]
+    for name in order:
+        path = os.path.join(folder, name + ".json")
+        if not os.path.exists(path):
+            continue
+        results = json.load(open(path))["results"]
+        ours = results[0]
+        for peer in results[1:]:
+            print("| %s | %.3f s ± %.3f | %s | %.3f s ± %.3f | %.2f |" % (
+                name, ours["mean"], ours["stddev"] or 0, short(peer["command"]), peer["mean"],
+                peer["stddev"] or 0, peer["mean"] / ours["mean"]))
+    if sizes:
+        print("\n| Output | Bytes |\n|---|---|")
+        for key, value in sizes.items():
+            print("| %s | %d |" % (key, value))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
