@@ -352,6 +352,10 @@ void TDuplicatesPanel::FindDuplicates()
     texts.backEnabled = false;
     texts.nextCaption = kCaptionNewSearch;
     EndRun(texts);
+    // The tool was activated again while it ran: it shows page 1 already,
+    // whose buttons must not read as those of a finished run.
+    if (CurrentPage() != TrsPanelDuplicates3)
+        ShowFirstPage(CurrentPage());
 }
 
 void TDuplicatesPanel::PumpDuringRun()

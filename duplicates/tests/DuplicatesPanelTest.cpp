@@ -285,6 +285,22 @@ private slots:
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Neue Suche"));
     }
 
+    void activatingTheToolDuringItsRunLeavesItOnPageOne()
+    {
+        m_panel->JamShellTreeDuplicates->SetChecked(m_dir->path(), true);
+        QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
+        m_panel->FlatCheckBoxDuplicatesFilesize->setChecked(false);
+        QTimer::singleShot(0, this, [this] {
+            m_panel->Activate();
+            QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton); // no second run meanwhile
+        });
+        QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
+        QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelDuplicates1);
+        QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Weiter"));
+        QVERIFY(!m_panel->BackButton()->isEnabled());
+        QCOMPARE(Tree()->topLevelItemCount(), 2);
+    }
+
     void newSearchReturnsToTheFirstPageWithNothingTicked()
     {
         Search();
