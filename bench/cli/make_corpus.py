@@ -7,7 +7,7 @@ DIR/text.txt     text-like data (words with a skewed frequency, numbers,
                  punctuation), 24 MiB x scale: compresses as documents do
 DIR/mixed.bin    12 MiB x scale of text-like blocks between random blocks
 DIR/random.bin   16 MiB x scale of random bytes, for shred and split
-DIR/tree/        a folder tree of 3000 x scale small files (0 bytes to 64 KiB)
+DIR/tree/        a folder tree of 12000 x scale small files (0 bytes to 16 KiB)
                  in nested folders, about one in six a copy of another file
 
 Every byte comes from a seeded generator, so two runs give identical corpora.
@@ -85,7 +85,7 @@ def write_random(path, rng, size):
 
 def write_tree(root, rng, count):
     folders = [root]
-    for i in range(max(1, count // 40)):
+    for i in range(max(1, count // 30)):
         parent = rng.choice(folders)
         folder = os.path.join(parent, "dir%03d" % i)
         os.makedirs(folder, exist_ok=True)
@@ -99,7 +99,7 @@ def write_tree(root, rng, count):
             data = rng.choice(contents)
         else:
             size = int(rng.paretovariate(1.1) * 400) if rng.random() > 0.02 else 0
-            data = rng.randbytes(min(size, 64 * 1024))
+            data = rng.randbytes(min(size, 16 * 1024))
             contents.append(data)
         with open(os.path.join(folder, name), "wb") as out:
             out.write(data)
@@ -115,7 +115,7 @@ def main():
     write_mixed(os.path.join(args.dir, "mixed.bin"), random.Random(2), 12 * MIB * args.scale)
     write_random(os.path.join(args.dir, "random.bin"), random.Random(3), 16 * MIB * args.scale)
     os.makedirs(os.path.join(args.dir, "tree"), exist_ok=True)
-    write_tree(os.path.join(args.dir, "tree"), random.Random(4), 3000 * args.scale)
+    write_tree(os.path.join(args.dir, "tree"), random.Random(4), 12000 * args.scale)
 
 
 if __name__ == "__main__":

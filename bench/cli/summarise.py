@@ -11,7 +11,8 @@ import sys
 
 def short(command):
     word = command.split()[0]
-    return "dorvane-cli" if word.endswith("dorvane-cli") else " | ".join(
+    # A pipe inside a Markdown table cell must be escaped.
+    return "dorvane-cli" if word.endswith("dorvane-cli") else " \\| ".join(
         part.split()[0] for part in command.split("|"))
 
 
