@@ -5,6 +5,8 @@
 #include "cli/Commands.h"
 #include "cli/CryptSteps.h"
 #include "cli/Password.h"
+#include "platform/engine/FileSystem.h"
+#include "platform/engine/Text.h"
 
 #include <cmath>
 
@@ -26,6 +28,14 @@ const TCommandDef kDecrypt = {
         kPasswordFileOption,
         kPasswordFdOption,
     }};
+
+// The restored file is named by the container without its last four
+// characters. A container that was renamed to "data.bin" would restore into
+// "data" and silently replace a file of that name, so such names are refused.
+bool HasContainerExtension(const std::string& path)
+{
+    return AsciiLower(ExtensionOf(FileNameOf(path))) == ".dvc" && FileNameOf(path).size() > 4;
+}
 
 int Decrypt(const TParsedArguments& arguments)
 {
@@ -57,6 +67,10 @@ int Decrypt(const TParsedArguments& arguments)
     };
     for (std::size_t i = 0; i < files.size() && !session.Cancelled(); ++i) {
         session.StartItem(i, files.size(), files[i]);
+        if (!HasContainerExtension(files[i])) {
+            session.Fail(files[i], "the name does not end in .dvc, so there is no name for the restored file");
+            continue;
+        }
         const TCryptStep step = DecryptFileStep(files[i], options, progress);
         if (step.result == TCryptFileResult::Failed)
             session.Fail(files[i], step.reason);

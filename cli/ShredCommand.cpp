@@ -37,7 +37,7 @@ void ClearReadOnly(const std::string& path)
     (void)SetFileAttributes(path, info->attributes & ~kAttrReadOnly);
 }
 
-std::string FailureReason(const std::string& path, const TFileShredder& shredder)
+std::string FailureReason(const std::string& path)
 {
     const auto info = GetFileInfo(path, /*noFollow=*/true);
     if (!info)
@@ -75,7 +75,7 @@ int Shred(const TParsedArguments& arguments)
         ClearReadOnly(files[i]);
         try {
             if (!shredder.DeleteFile(files[i], /*DetectClusterSize=*/true))
-                session.Fail(files[i], FailureReason(files[i], shredder));
+                session.Fail(files[i], FailureReason(files[i]));
         } catch (const std::exception& error) {
             session.Fail(files[i], error.what());
         }

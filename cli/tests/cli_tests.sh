@@ -112,8 +112,14 @@ case_encrypt_decrypt_roundtrip() {
     expect_grep 'missing.txt: No such file or directory' err.txt
     expect_missing tree/random.bin.dvc
     # Not a container.
-    expect_status 1 "$CLI" decrypt -q --password-file=pw tree/random.bin
+    cp tree/random.bin tree/random.dvc
+    expect_status 1 "$CLI" decrypt -q --password-file=pw tree/random.dvc
     expect_grep 'is not an encrypted container file or has invalid header.' err.txt
+    # A container under another name would restore over a stranger's file.
+    cp out/enc/one.txt.dvc tree/one.bin
+    expect_status 1 "$CLI" decrypt -q --password-file=pw tree/one.bin
+    expect_grep 'does not end in .dvc' err.txt
+    expect_present tree/one.bin
 }
 
 case_settings_and_method() {
