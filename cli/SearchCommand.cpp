@@ -126,15 +126,21 @@ int Search(const TParsedArguments& arguments)
 
     std::vector<std::string> found;
     SearchSink sink;
-    sink.folderEntered = [&session](const std::string& folder) {
-        session.Bar().SetLabel("found, searching " + folder);
+    std::string currentFolder;
+    const auto showProgress = [&] {
+        session.Bar().SetLabel(std::to_string(found.size()) + " found, searching " + currentFolder);
         session.Bar().Update(0, 0);
     };
+    sink.folderEntered = [&](const std::string& folder) {
+        currentFolder = folder;
+        showProgress();
+    };
     sink.fileFound = [&](const std::string& path) {
+        session.Bar().Clear();
         std::fwrite(path.data(), 1, path.size(), stdout);
         std::fputc(nullTerminated ? '\0' : '\n', stdout);
         found.push_back(path);
-        session.Bar().Update(static_cast<std::int64_t>(found.size()), 0);
+        showProgress();
     };
     SearchTreeSelection(entries, criteria, sink, session.Run());
     std::fflush(stdout);

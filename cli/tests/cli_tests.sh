@@ -317,17 +317,21 @@ case_dupes() {
     [ "$(sort out.txt)" = "$(printf '%s\n' "$WORK/d/x/big1" "$WORK/d/y/big2" | sort)" ] ||
         fail "default (1 MB minimum): $(cat out.txt)"
     expect_status 0 "$CLI" dupes -q --min-size=0 --digest=sha256 --json d
-    python3 - "$WORK" <<'PY' || fail "JSON groups: $(cat out.txt)"
+    # A name that is not UTF-8 keeps its byte as the escape \udcff.
+    expect_grep '"'"$WORK"'/d/y/bad\\udcff"' out.txt
+    if command -v python3 >/dev/null; then
+        python3 - "$WORK" <<'PY' || fail "JSON groups: $(cat out.txt)"
 import json, os, sys
 work = sys.argv[1]
 data = json.load(open("out.txt"))
 groups = [sorted(os.fsencode(f) for f in g["files"]) for g in data["groups"]]
-want = [sorted(os.fsencode(work + "/d/" + f) for f in pair) for pair in
-        (["x/big1", "y/big2"], ["x/s1", "y/s2"], ["x/good", "y/"]) ]
-want[2] = sorted([os.fsencode(work + "/d/x/good"), os.fsencode(work) + b"/d/y/bad\xff"])
+root = os.fsencode(work) + b"/d/"
+want = [sorted(root + name for name in pair)
+        for pair in ([b"x/big1", b"y/big2"], [b"x/s1", b"y/s2"], [b"x/good", b"y/bad\xff"])]
 assert sorted(groups) == sorted(want), groups
 assert all(len(g["digest"]) == 64 for g in data["groups"])
 PY
+    fi
     expect_status 0 "$CLI" dupes -q --min-size=0 --include-empty d
     expect_grep "$WORK/d/x/e1" out.txt
     expect_status 0 "$CLI" dupes -q --min-size=0 --same-name d
