@@ -58,6 +58,11 @@ TProgressBar::~TProgressBar()
 
 void TProgressBar::SetLabel(std::string label)
 {
+    // A file name may hold control characters; on the terminal they would
+    // move the cursor or change colours.
+    for (char& c : label)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
     m_label = std::move(label);
 }
 
