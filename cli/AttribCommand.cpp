@@ -15,9 +15,9 @@ const TCommandDef kAttrib = {
     "FILE|FOLDER...",
     "Set the file times and the read-only, hidden, archive and system attributes.",
     "A folder stands for every file below it. Times are local, YYYY-MM-DD[ HH:MM[:SS]].\n"
-    "The times are set first and only on files that can be written: a read-only file keeps\n"
-    "its times unless --read-only=clear is given in a second run. Each attribute option\n"
-    "takes set or clear. Hidden, archive and system live in the extended attribute\n"
+    "The times are set first, and only on files that can be written: a read-only file keeps\n"
+    "its times, also when --read-only=clear comes in the same run (clear it in a run before).\n"
+    "Each attribute option takes set or clear. Hidden, archive and system live in the extended attribute\n"
     "user.DOSATTRIB; a file system without extended attributes refuses them.\n",
     {
         {"created", 0, TArgument::Required, "DATETIME", "set the creation time"},
