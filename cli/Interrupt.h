@@ -6,8 +6,9 @@
 
 namespace dorvane::cli {
 
-// Installs the handlers (once, at start-up). Interrupted system calls are
-// restarted, so a signal never turns a file read into a failure.
+// Installs the handlers (once, at start-up) for the signals that are not
+// ignored. Interrupted system calls are restarted, so a signal never turns a
+// file read into a failure.
 void InstallInterruptHandlers();
 
 bool InterruptRequested();

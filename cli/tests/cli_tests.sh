@@ -185,8 +185,12 @@ case_interrupt_leaves_no_partial_output() {
     done
     cp -a big original
     write_password pw secret
+    # With job control the background job gets SIGINT as from a terminal
+    # (without it the shell starts the job with SIGINT ignored).
+    set -m
     "$CLI" encrypt -q --password-file=pw --method=ppm:speed big >out.txt 2>err.txt &
     local pid=$!
+    set +m
     # Wait until the first output file (a hidden temporary one) appears.
     for _ in $(seq 1 400); do
         [ "$(ls -A big | wc -l)" -gt 3 ] && break
