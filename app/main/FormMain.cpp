@@ -73,7 +73,7 @@ bool HasNetworkConnection()
 
 } // namespace
 
-TFormMain::TFormMain(const QStringList& arguments, QWidget* parent) : QWidget(parent)
+TFormMain::TFormMain(const std::vector<std::string>& arguments, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Dorvane"));
@@ -86,7 +86,7 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent) : QWidget(pa
     m_labelVersion->setText(VersionText());     // 1. version label
     CreateAppDataDir();                          // 2. per-user data folder
     RegisterFileTypes(PathBytes(QCoreApplication::applicationFilePath())); // 3.
-    BuildContent(arguments);
+    BuildContent();
     LoadSettings();                              // 4.
     ProcessCommandLine(arguments);               // 5.
     if (Settings.CheckUpdate && HasNetworkConnection())
@@ -190,9 +190,8 @@ void TFormMain::BuildTopBar()
     connect(close, &QToolButton::clicked, this, &QWidget::close);
 }
 
-void TFormMain::BuildContent(const QStringList& arguments)
+void TFormMain::BuildContent()
 {
-    Q_UNUSED(arguments);
     m_tools = CreateToolPanels({CancelSearch, CancelRename, CancelAttributes, CancelCrypt, CancelErase, CancelSplit,
                                 CancelDuplicates},
                                Settings, this);
@@ -357,7 +356,7 @@ void TFormMain::CreateAppDataDir()
     CreateFolderWithParents(AppDataDir.substr(0, AppDataDir.size() - 1)); // failure is ignored
 }
 
-void TFormMain::ProcessCommandLine(const QStringList& arguments)
+void TFormMain::ProcessCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLineTargets targets;
     targets.openEncrypted = [this](const std::string&) { ActivateTool(Tool::Encrypt); };

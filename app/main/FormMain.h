@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dorvane::ui {
 
@@ -30,7 +31,8 @@ inline constexpr int kToolCount = 7;
 class TFormMain final : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    // arguments: the program's arguments as bytes, without the program path.
+    explicit TFormMain(const std::vector<std::string>& arguments = {}, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // Fields of the window.
@@ -74,11 +76,11 @@ protected:
 private:
     void BuildSidebar();
     void BuildTopBar();
-    void BuildContent(const QStringList& arguments);
+    void BuildContent();
     void ShowSidePanel(QWidget* panel);
     void SetToolButtonsEnabled(bool enabled);
     void CreateAppDataDir();
-    void ProcessCommandLine(const QStringList& arguments);
+    void ProcessCommandLine(const std::vector<std::string>& arguments);
     void StartVersionCheck();
     bool& CancelFlag(Tool tool);
 

@@ -131,12 +131,10 @@ void RegisterFileTypes(const std::string& executablePath)
 #endif
 }
 
-void ProcessCommandLine(const QStringList& arguments, ToolPanels& tools, const CommandLineTargets& activate)
+void ProcessCommandLine(const std::vector<std::string>& arguments, ToolPanels& tools,
+                        const CommandLineTargets& activate)
 {
 #if DORVANE_WITH_SHELL
-    std::vector<std::string> bytes;
-    for (const QString& argument : arguments)
-        bytes.push_back(PathBytes(argument));
     TCommandLineActions actions;
     actions.openEncrypted = [&](const std::string& path) {
         activate.openEncrypted(path);
@@ -151,7 +149,7 @@ void ProcessCommandLine(const QStringList& arguments, ToolPanels& tools, const C
 #endif
     };
     actions.pump = [] { QCoreApplication::processEvents(); };
-    dorvane::ProcessCommandLine(bytes, actions);
+    dorvane::ProcessCommandLine(arguments, actions);
 #else
     Q_UNUSED(arguments);
     Q_UNUSED(tools);

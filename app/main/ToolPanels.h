@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -44,6 +45,7 @@ struct CommandLineTargets {
     std::function<void(const std::string&)> openEncrypted;
     std::function<void(const std::string&)> openPart;
 };
-void ProcessCommandLine(const QStringList& arguments, ToolPanels& tools, const CommandLineTargets& activate);
+void ProcessCommandLine(const std::vector<std::string>& arguments, ToolPanels& tools,
+                        const CommandLineTargets& activate);
 
 } // namespace dorvane::ui

@@ -12,6 +12,8 @@
 #include <QTranslator>
 
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -57,7 +59,9 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     dorvane::ui::ApplySkin(app);
-    dorvane::ui::TFormMain window(QApplication::arguments().mid(1));
+    // The arguments as bytes: file names need not be valid UTF-8.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    dorvane::ui::TFormMain window(arguments);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();

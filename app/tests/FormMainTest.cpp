@@ -8,6 +8,9 @@
 #include "app/ui/ToolPanel.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QSettings>
 #include <QtTest>
 
@@ -193,6 +196,46 @@ private slots:
         QCOMPARE(form.Settings.CompressionPriority, 2);
         QCOMPARE(form.Settings.DeletionType, 0);
         QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsBalanced->isChecked());
+    }
+
+    void commandLineOpensTheMatchingTool()
+    {
+        dorvane::testing::TempDir dir;
+        const std::string container = dir.write("My Files/Brief.dvc", "EHFS");
+        const std::string part = dir.write("Parts/Film.avi.1.DVP", "x");
+        {
+            // A path with a blank that arrived split in two, then a second container wins.
+            const std::string other = dir.write("other.dvc", "EHFS");
+            TFormMain form({dir / "My", "Files/Brief.dvc", other});
+            QVERIFY(form.ToolButton(Tool::Encrypt)->isChecked());
+            QCOMPARE(form.Panel(Tool::Encrypt)->CurrentPage()->objectName(), QStringLiteral("TrsPanelDecrypt1"));
+            auto* list = form.findChild<QTreeWidget*>(QStringLiteral("ListViewDecryptSelection"));
+            QVERIFY(list);
+            QCOMPARE(list->topLevelItemCount(), 1);
+            QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(other));
+            QCOMPARE(form.findChild<QLabel*>(QStringLiteral("LabelDecryptSelectionCount"))->text(),
+                     QStringLiteral("1 Dateien"));
+            QVERIFY(!form.CancelCrypt);
+        }
+        {
+            TFormMain form({part});
+            QVERIFY(form.ToolButton(Tool::Split)->isChecked());
+            QCOMPARE(form.Panel(Tool::Split)->CurrentPage()->objectName(), QStringLiteral("TrsPanelUnsplit1"));
+            QCOMPARE(form.findChild<QLineEdit*>(QStringLiteral("FlatEditUnsplitFile"))->text(),
+                     QString::fromStdString(part));
+            QCOMPARE(form.Panel(Tool::Split)->NextButton()->text(), QStringLiteral("Vorgang starten"));
+        }
+        Q_UNUSED(container);
+    }
+
+    void startRegistersTheFileTypes()
+    {
+        TFormMain form;
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        QVERIFY(QFile::exists(data + QStringLiteral("/applications/dorvane.desktop")));
+        QVERIFY(QFile::exists(data + QStringLiteral("/mime/packages/dorvane.xml")));
+        QVERIFY(QFileInfo(QString::fromStdString(form.AppDataDir)).isDir());
+        QVERIFY(form.AppDataDir.ends_with("/Velbrook Software/Dorvane/"));
     }
 
     void closeSetsEveryCancelFlag()
