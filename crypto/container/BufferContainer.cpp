@@ -3,6 +3,7 @@
 #include "crypto/container/ContainerError.h"
 #include "crypto/container/PayloadCipher.h"
 #include "crypto/container/PayloadCodecs.h"
+#include "crypto/container/RecordDecoder.h"
 #include "crypto/cipher/BufferCrc32.h"
 
 #include <cstring>
@@ -37,12 +38,8 @@ bool DecompressPayload(const TMethodParameters& method, const std::uint8_t* payl
                        std::size_t announced, Bytes& out)
 {
     switch (method.family) {
-    case TCompressorFamily::Stored:
-        // A stored payload is the block; it may not claim more than announced.
-        if (size > announced)
-            return false;
-        out.assign(payload, payload + size);
-        return true;
+    case TCompressorFamily::Stored: // handed back as a view by the caller
+        break;
     case TCompressorFamily::Zlib:
         return codecs::ZlibDecompress(payload, size, announced, out);
     case TCompressorFamily::Bzip2:
@@ -131,18 +128,17 @@ bool CompressAndEncryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes
     return ok;
 }
 
-bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password)
+bool DecodeRecordInPlace(std::uint8_t* record, std::size_t size, std::string_view password, Bytes& scratch,
+                         TDecodedBlock& block)
 {
-    output.clear();
-    if (size <= 0)
-        return false;
+    block = {};
     TBufferHeader header;
-    if (!ReadBufferHeader(data, static_cast<std::size_t>(size), header))
+    if (size == 0 || !ReadBufferHeader(record, size, header))
         return false;
     // The total is computed in 64 bits: hostile fields must not wrap around.
     const std::int64_t total = static_cast<std::int64_t>(kRecordHeaderSize) + header.extraSize +
                                static_cast<std::int64_t>(header.payloadSize);
-    if (total != size || header.extraSize < 0)
+    if (total != static_cast<std::int64_t>(size) || header.extraSize < 0)
         throw EContainerError(TContainerErrorKind::InvalidLength,
                               "DecompressAndDecryptBuffer error: Invalid length of compressed data");
     if (header.encrypted && password.empty())
@@ -150,24 +146,44 @@ bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Byt
 
     bool ok = false;
     try {
-        const std::uint8_t* payload = data + kRecordHeaderSize + header.extraSize;
-        Bytes decrypted;
-        if (header.encrypted) {
-            decrypted.assign(payload, payload + header.payloadSize);
-            DecodeWithPassword(password, decrypted.data(), decrypted.size());
-            payload = decrypted.data();
+        std::uint8_t* payload = record + kRecordHeaderSize + header.extraSize;
+        if (header.encrypted)
+            DecodeWithPassword(password, payload, header.payloadSize);
+        const TMethodParameters method = MethodParameters(header.method);
+        if (method.family == TCompressorFamily::Stored) {
+            // A stored payload is the block; it may not claim more than announced.
+            ok = header.payloadSize <= header.uncompressedSize;
+            block = {payload, header.payloadSize};
+        } else {
+            ok = DecompressPayload(method, payload, header.payloadSize, header.uncompressedSize, scratch);
+            block = {scratch.data(), scratch.size()};
         }
-        ok = DecompressPayload(MethodParameters(header.method), payload, header.payloadSize,
-                               header.uncompressedSize, output);
         if (ok && header.hasChecksum)
-            ok = BufferCrc32(0, output.data(), static_cast<std::int64_t>(output.size())) == header.checksum;
+            ok = BufferCrc32(0, block.data, static_cast<std::int64_t>(block.size)) == header.checksum;
     } catch (...) {
         // A decompressor or the cipher giving up is a damaged record, not an error of the caller.
         ok = false;
     }
     if (!ok)
-        output.clear();
+        block = {};
     return ok;
+}
+
+bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password)
+{
+    output.clear();
+    if (size <= 0 || data == nullptr)
+        return false;
+    // The caller's record stays as it is: decode a copy.
+    Bytes record(data, data + size);
+    TDecodedBlock block;
+    if (!DecodeRecordInPlace(record.data(), record.size(), password, output, block)) {
+        output.clear();
+        return false;
+    }
+    if (block.data != output.data())
+        output.assign(block.data, block.data + block.size);
+    return true;
 }
 
 } // namespace dorvane

@@ -6,6 +6,7 @@
 #include "crypto/container/CompressionMethod.h"
 #include "crypto/container/ContainerError.h"
 #include "crypto/container/PayloadCipher.h"
+#include "crypto/container/RecordDecoder.h"
 #include "crypto/container/SafeOutputFile.h"
 #include "platform/engine/FileSystem.h"
 
@@ -213,7 +214,7 @@ bool DecompressAndDecryptFile(const std::string& source, const std::string& dest
     if (size < 0 || (position < size && !input.SeekTo(position)))
         Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
     Bytes record(kRecordHeaderSize + static_cast<std::size_t>(MethodBlockSize(header[13])));
-    Bytes block;
+    Bytes scratch;
     while (position < size) {
         if (input.ReadFull(record.data(), kRecordHeaderSize) != static_cast<std::int64_t>(kRecordHeaderSize))
             Fail(TContainerErrorKind::RecordHeaderShort, "Cannot read buffer header from file ", source);
@@ -229,9 +230,10 @@ bool DecompressAndDecryptFile(const std::string& source, const std::string& dest
         if (input.ReadFull(record.data() + kRecordHeaderSize, static_cast<std::size_t>(payloadSize)) != payloadSize)
             Fail(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
         position += payloadSize;
-        if (!DecompressAndDecryptBuffer(record.data(), static_cast<std::int64_t>(recordSize), block, password))
+        TDecodedBlock decoded;
+        if (!DecodeRecordInPlace(record.data(), recordSize, password, scratch, decoded))
             throw EContainerError(TContainerErrorKind::DecompressionFailed, "Decompression error.");
-        if (!output.Write(block.data(), block.size()))
+        if (!output.Write(decoded.data, decoded.size))
             Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
         if (CancelRequested(progress, position, size))
             return false;

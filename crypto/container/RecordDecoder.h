@@ -1,0 +1,26 @@
+#pragma once
+// Decoding of a buffer record that the caller owns and lets us change: the
+// payload is decrypted where it lies, and a stored block is handed back as a
+// view into the record, so the file container reads a block with no copy of
+// its own. Internal to the container library; DecompressAndDecryptBuffer is
+// the public form.
+
+#include "crypto/container/Bytes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace dorvane {
+
+struct TDecodedBlock {
+    const std::uint8_t* data = nullptr; // into the record (stored) or into scratch
+    std::size_t size = 0;
+};
+
+// Same results and the same one exception as DecompressAndDecryptBuffer.
+// The record's payload is left decrypted; scratch receives decompressed data.
+[[nodiscard]] bool DecodeRecordInPlace(std::uint8_t* record, std::size_t size, std::string_view password,
+                                       Bytes& scratch, TDecodedBlock& block);
+
+} // namespace dorvane
