@@ -82,6 +82,7 @@ def main():
     parser.add_argument("--duplicates", type=float, default=0.10, help="share of files that are copies")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--method", type=int, default=259, help="digest code of the engine (259 = MD5)")
+    parser.add_argument("--skip-rmlint", action="store_true", help="leave out rmlint, the slowest peer here")
     args = parser.parse_args()
 
     root = tempfile.mkdtemp(prefix="dorvane-dupes-bench-", dir="/tmp")
@@ -99,6 +100,8 @@ def main():
             "jdupes -r": ["jdupes", "-r", "-q", root],
             "rmlint": ["rmlint", "-T", "df", "-o", "fdupes", root],
         }
+        if args.skip_rmlint:
+            del tools["rmlint"]
         best = {name: None for name in tools}
         for _ in range(args.repeat):
             for name, command in tools.items():
@@ -118,8 +121,9 @@ def main():
         print("engine figures:", best["dorvane"][4])
         ratio = best["dorvane"][0] / best["fdupes -r"][0]
         print("dorvane / fdupes -r = %.2f (goal: at most 1.5)" % ratio)
-        print("dorvane / jdupes -r = %.2f, dorvane / rmlint = %.2f"
-              % (best["dorvane"][0] / best["jdupes -r"][0], best["dorvane"][0] / best["rmlint"][0]))
+        for name in ("jdupes -r", "rmlint"):
+            if name in best:
+                print("dorvane / %s = %.2f" % (name, best["dorvane"][0] / best[name][0]))
         return 0 if ratio <= 1.5 else 1
     finally:
         shutil.rmtree(root, ignore_errors=True)

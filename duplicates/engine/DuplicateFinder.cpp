@@ -1,5 +1,6 @@
 #include "duplicates/engine/DuplicateFinder.h"
 
+#include "duplicates/engine/ContentPrefix.h"
 #include "platform/engine/FileSystem.h"
 #include "search/engine/ScanTreeSelection.h"
 
@@ -65,7 +66,8 @@ FileTime ChosenTime(const FileTimes& times, TDuplicateDate which)
 TDuplicateFinder::TDuplicateFinder(TDuplicateOptions options, RunControl run, TDuplicateEvents events,
                                    TDigestFunction digest)
     : m_options(options), m_run(std::move(run)), m_events(std::move(events)),
-      m_digest(digest ? std::move(digest) : TDigestFunction(&FileDigest))
+      m_digest(digest ? std::move(digest) : TDigestFunction(&FileDigest)),
+      m_prefixFilter(!digest && options.DigestMethod != kDigestCrc32)
 {
 }
 
@@ -154,7 +156,13 @@ void TDuplicateFinder::IdentifySizeRun(std::vector<TCandidateEntry>& entries, st
     Members run(end - begin);
     for (std::size_t i = 0; i < run.size(); ++i)
         run[i] = begin + i;
-    const std::vector<Members> alike = PartitionByCriteria(entries, std::move(run));
+    std::vector<Members> alike = PartitionByCriteria(entries, std::move(run));
+    if (m_prefixFilter)
+        alike = PartitionBy<std::uint64_t>(alike, [&](std::size_t id) {
+            const std::optional<std::uint64_t> key = ContentPrefixKey(entries[id].Data.DupFileName);
+            m_run.Pump();
+            return key; // unreadable: matches nothing
+        });
 
     // The criteria are equalities, so two files pass them with each other
     // exactly when they fall into one class: the pairwise walk compares the

@@ -9,6 +9,13 @@
 // of one size are partitioned by the criteria and by digest through hash
 // tables, every file is digested at most once, and a group is found by its
 // digest through an index.
+//
+// With a cryptographic digest, files whose first bytes differ from those of
+// every other file of their class are never digested at all (see
+// ContentPrefix.h). That leaves out no group the walk would form, except
+// where two different contents share a digest, which the walk would wrongly
+// report as duplicates. CRC-32 collides often enough that it always gets the
+// full walk's answer, collisions included.
 
 #include "duplicates/engine/CandidateList.h"
 #include "duplicates/engine/DuplicateGroups.h"
@@ -60,6 +67,10 @@ public:
     // The whole run: collection, then grouping unless cancelled meanwhile.
     TDuplicateResult FindDuplicates(const std::vector<std::string>& selection);
 
+    // On by default for the real MD5, SHA-1 and SHA-256 digests; off for
+    // CRC-32 and for a digest function given to the constructor.
+    void SetContentPrefixFilter(bool on) { m_prefixFilter = on; }
+
 private:
     using Members = std::vector<std::size_t>;
 
@@ -77,6 +88,7 @@ private:
     TDigestFunction m_digest;
     std::size_t m_progressTotal = 1;
     std::size_t m_progressDone = 0;
+    bool m_prefixFilter = false;
 };
 
 } // namespace dorvane

@@ -1,3 +1,4 @@
+#include "duplicates/engine/ContentPrefix.h"
 #include "duplicates/engine/DuplicateFinder.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/TempDir.h"
@@ -277,6 +278,41 @@ TEST(FindDuplicates, DigestsOnlyFilesThatShareASizeAndEachAtMostOnce)
         EXPECT_EQ(count, 1) << path;
 }
 
+TEST(ContentPrefix, KeyDependsOnTheFirstBytesOnly)
+{
+    TempDir dir;
+    const std::string start(kContentPrefixSize, 's');
+    const auto a = ContentPrefixKey(dir.write("a", start + "tail-a"));
+    const auto b = ContentPrefixKey(dir.write("b", start + "tail-b"));
+    const auto c = ContentPrefixKey(dir.write("c", "t" + start.substr(1) + "tail-a"));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(*a, *b);
+    EXPECT_NE(*a, *c);
+    EXPECT_EQ(ContentPrefixKey(dir.write("short1", "abc")), ContentPrefixKey(dir.write("short2", "abc")));
+    EXPECT_FALSE(ContentPrefixKey(dir / "missing"));
+}
+
+TEST(FindDuplicates, PrefixFilterSkipsTheDigestOfFilesWithADifferentStart)
+{
+    TempDir dir;
+    const std::string start(kContentPrefixSize, 's');
+    const std::string a = dir.write("a", start + "same");
+    const std::string b = dir.write("b", start + "same");
+    const std::string c = dir.write("c", start + "diff"); // same start, other end
+    dir.write("d", "t" + start.substr(1) + "same");      // other start
+
+    for (const bool filter : {false, true}) {
+        std::map<std::string, int> counts;
+        TDuplicateFinder finder(AllFiles(), RunControl{}, {}, CountingDigest{&counts, &FileDigest});
+        finder.SetContentPrefixFilter(filter);
+        const TDuplicateResult result = finder.FindDuplicates({dir.path() + "*"});
+        ASSERT_EQ(result.Groups.size(), 1u);
+        EXPECT_EQ(result.Groups[0].Files, (Rows{b, a}));
+        EXPECT_EQ(counts.size(), filter ? 3u : 4u);
+        EXPECT_EQ(counts.count(dir / "d"), filter ? 0u : 1u);
+    }
+}
+
 TEST(FindDuplicates, CancelDuringCollectionSkipsTheGrouping)
 {
     TempDir dir;
@@ -434,10 +470,15 @@ TEST(FindDuplicates, MatchesThePairwiseWalkOnRandomTrees)
         const char* names[] = {"a", "b", "B", "c", "x1"};
         const char* folders[] = {"", "p/", "p/q/", "r/"};
         for (int i = 0; i < 40; ++i) {
+            // Short files, and long ones that share their first bytes and
+            // differ only at the end.
+            const bool longFile = random() % 4 == 0;
             const std::size_t size = 1 + random() % 3;
             std::string content(size, 'a');
             for (char& c : content)
                 c = static_cast<char>('a' + random() % 2);
+            if (longFile)
+                content.insert(0, std::string(kContentPrefixSize, 'p'));
             const std::string path = dir.write(std::string(folders[random() % 4]) + std::to_string(i % 7) + "/" +
                                                    names[random() % 5],
                                                content);
@@ -449,9 +490,13 @@ TEST(FindDuplicates, MatchesThePairwiseWalkOnRandomTrees)
         options.SameFileName = round % 2 == 1;
         options.SameFileDate = round % 4 >= 2;
         options.SameAttributes = round % 8 >= 4;
-        const TDigestFunction& digest = digests[(round / 8) % 2];
+        const bool realDigest = (round / 8) % 2 == 0;
+        const TDigestFunction& digest = digests[realDigest ? 0 : 1];
 
         TDuplicateFinder finder(options, RunControl{}, {}, digest);
+        // The prefix filter must not change the walk's answer (it could only
+        // with a digest that collides, as the fake one does by design).
+        finder.SetContentPrefixFilter(realDigest && round % 3 != 0);
         TCandidateList list;
         ASSERT_TRUE(finder.CollectSelection({dir.path() + "*"}, list));
         const std::vector<ReferenceGroup> expected = PairwiseWalk(list.Entries(), options, digest);
