@@ -39,8 +39,7 @@ const char* const kStyleSheet = R"(
     li { margin-bottom: 2px; }
     table { margin-top: 4px; margin-bottom: 8px; }
     th { background-color: #f3e6dc; font-weight: bold; text-align: left; }
-    code, .mono { font-family: "DejaVu Sans Mono", monospace; font-size: 9pt; }
-    pre { font-family: "DejaVu Sans Mono", monospace; font-size: 8.5pt; background-color: #f5f5f5; }
+    code { font-family: "DejaVu Sans Mono", monospace; font-size: 9pt; }
     .note { background-color: #fff9f4; }
     .cover { font-size: 28pt; font-weight: bold; color: #a60d00; }
 )";
