@@ -16,7 +16,8 @@ namespace {
 constexpr std::uint8_t kRecordMagic[4] = {'A', 'A', 'C', 'S'};
 
 // Appends the compressed block to out (which holds the header's room).
-bool CompressPayload(const TMethodParameters& method, const std::uint8_t* data, std::size_t size, Bytes& out)
+bool CompressPayload(const TMethodParameters& method, const std::uint8_t* data, std::size_t size, Bytes& out,
+                     TPpmModel* model)
 {
     switch (method.family) {
     case TCompressorFamily::Stored:
@@ -27,7 +28,7 @@ bool CompressPayload(const TMethodParameters& method, const std::uint8_t* data, 
     case TCompressorFamily::Bzip2:
         return codecs::Bzip2Compress(data, size, method.level, out);
     case TCompressorFamily::Ppm:
-        return codecs::PpmCompress(data, size, method, out);
+        return codecs::PpmCompress(data, size, method, out, model);
     case TCompressorFamily::Unknown:
         break;
     }
@@ -35,7 +36,7 @@ bool CompressPayload(const TMethodParameters& method, const std::uint8_t* data, 
 }
 
 bool DecompressPayload(const TMethodParameters& method, const std::uint8_t* payload, std::size_t size,
-                       std::size_t announced, Bytes& out)
+                       std::size_t announced, Bytes& out, TPpmModel* model)
 {
     switch (method.family) {
     case TCompressorFamily::Stored: // handed back as a view by the caller
@@ -45,7 +46,7 @@ bool DecompressPayload(const TMethodParameters& method, const std::uint8_t* payl
     case TCompressorFamily::Bzip2:
         return codecs::Bzip2Decompress(payload, size, announced, out);
     case TCompressorFamily::Ppm:
-        return codecs::PpmDecompress(payload, size, announced, method, out);
+        return codecs::PpmDecompress(payload, size, announced, method, out, model);
     case TCompressorFamily::Unknown:
         break;
     }
@@ -53,7 +54,7 @@ bool DecompressPayload(const TMethodParameters& method, const std::uint8_t* payl
 }
 
 bool CompressAndEncrypt(const std::uint8_t* data, std::size_t size, Bytes& output, std::string_view password,
-                        int method, bool skipChecksum)
+                        int method, bool skipChecksum, TPpmModel* model)
 {
     TBufferHeader header;
     header.uncompressedSize = static_cast<std::uint32_t>(size);
@@ -68,7 +69,7 @@ bool CompressAndEncrypt(const std::uint8_t* data, std::size_t size, Bytes& outpu
     // The payload is built right behind the header's room, so the record
     // needs no second copy.
     output.assign(kRecordHeaderSize, 0);
-    if (!CompressPayload(MethodParameters(method), data, size, output))
+    if (!CompressPayload(MethodParameters(method), data, size, output, model))
         return false;
     const std::size_t payloadSize = output.size() - kRecordHeaderSize;
     if (payloadSize == 0 || payloadSize > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -110,15 +111,17 @@ void WriteBufferHeader(const TBufferHeader& header, std::uint8_t* out)
     StoreLe32(out + 20, static_cast<std::uint32_t>(header.extraSize));
 }
 
-bool CompressAndEncryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password,
-                              int method, bool skipChecksum)
+namespace {
+
+bool CompressAndEncryptRecord(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password,
+                              int method, bool skipChecksum, TPpmModel* model)
 {
     output.clear();
     if (size <= 0 || data == nullptr || size > std::numeric_limits<std::int32_t>::max())
         return false;
     bool ok = false;
     try {
-        ok = CompressAndEncrypt(data, static_cast<std::size_t>(size), output, password, method, skipChecksum);
+        ok = CompressAndEncrypt(data, static_cast<std::size_t>(size), output, password, method, skipChecksum, model);
     } catch (...) {
         // A compressor or the cipher giving up (memory included) fails the buffer.
         ok = false;
@@ -128,8 +131,22 @@ bool CompressAndEncryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes
     return ok;
 }
 
+} // namespace
+
+bool CompressAndEncryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password,
+                              int method, bool skipChecksum)
+{
+    return CompressAndEncryptRecord(data, size, output, password, method, skipChecksum, nullptr);
+}
+
+bool CompressAndEncryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password,
+                              int method, bool skipChecksum, TPpmModel& model)
+{
+    return CompressAndEncryptRecord(data, size, output, password, method, skipChecksum, &model);
+}
+
 bool DecodeRecordInPlace(std::uint8_t* record, std::size_t size, std::string_view password, Bytes& scratch,
-                         TDecodedBlock& block)
+                         TDecodedBlock& block, TPpmModel* model)
 {
     block = {};
     TBufferHeader header;
@@ -155,7 +172,7 @@ bool DecodeRecordInPlace(std::uint8_t* record, std::size_t size, std::string_vie
             ok = header.payloadSize <= header.uncompressedSize;
             block = {payload, header.payloadSize};
         } else {
-            ok = DecompressPayload(method, payload, header.payloadSize, header.uncompressedSize, scratch);
+            ok = DecompressPayload(method, payload, header.payloadSize, header.uncompressedSize, scratch, model);
             block = {scratch.data(), scratch.size()};
         }
         if (ok && header.hasChecksum)
@@ -169,7 +186,10 @@ bool DecodeRecordInPlace(std::uint8_t* record, std::size_t size, std::string_vie
     return ok;
 }
 
-bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password)
+namespace {
+
+bool DecompressAndDecryptRecord(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password,
+                                TPpmModel* model)
 {
     output.clear();
     if (size <= 0 || data == nullptr)
@@ -177,13 +197,26 @@ bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Byt
     // The caller's record stays as it is: decode a copy.
     Bytes record(data, data + size);
     TDecodedBlock block;
-    if (!DecodeRecordInPlace(record.data(), record.size(), password, output, block)) {
+    if (!DecodeRecordInPlace(record.data(), record.size(), password, output, block, model)) {
         output.clear();
         return false;
     }
     if (block.data != output.data())
         output.assign(block.data, block.data + block.size);
     return true;
+}
+
+} // namespace
+
+bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password)
+{
+    return DecompressAndDecryptRecord(data, size, output, password, nullptr);
+}
+
+bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output, std::string_view password,
+                                TPpmModel& model)
+{
+    return DecompressAndDecryptRecord(data, size, output, password, &model);
 }
 
 } // namespace dorvane

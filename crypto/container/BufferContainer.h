@@ -16,6 +16,8 @@
 
 namespace dorvane {
 
+class TPpmModel;
+
 inline constexpr std::size_t kRecordHeaderSize = 24;
 
 struct TBufferHeader {
@@ -43,6 +45,12 @@ void WriteBufferHeader(const TBufferHeader& header, std::uint8_t* out);
 // several threads at once.
 [[nodiscard]] bool CompressAndEncryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output,
                                             std::string_view password, int method, bool skipChecksum);
+// The same with a PPM model the caller keeps between blocks (one per
+// thread), so the PPM methods do not obtain their model memory for every
+// block. The record is byte for byte the same.
+[[nodiscard]] bool CompressAndEncryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output,
+                                            std::string_view password, int method, bool skipChecksum,
+                                            TPpmModel& model);
 
 // Turns a whole record of `size` bytes back into its block. False for a
 // damaged record, a missing password for an encrypted one, or a checksum that
@@ -51,5 +59,7 @@ void WriteBufferHeader(const TBufferHeader& header, std::uint8_t* out);
 // disagree with size. Never produces more than the header's uncompressed size.
 [[nodiscard]] bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output,
                                               std::string_view password);
+[[nodiscard]] bool DecompressAndDecryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output,
+                                              std::string_view password, TPpmModel& model);
 
 } // namespace dorvane

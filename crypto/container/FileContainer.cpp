@@ -1,5 +1,6 @@
 #include "crypto/container/FileContainer.h"
 
+#include "crypto/container/BlockPipeline.h"
 #include "crypto/container/BufferContainer.h"
 #include "crypto/container/Bytes.h"
 #include "crypto/cipher/BufferCrc32.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,11 @@ constexpr std::size_t kCheckBlockSize = 100;
 std::string Quoted(const std::string& name)
 {
     return "\"" + name + "\"";
+}
+
+std::exception_ptr Error(TContainerErrorKind kind, const std::string& text, const std::string& name)
+{
+    return std::make_exception_ptr(EContainerError(kind, text + Quoted(name)));
 }
 
 [[noreturn]] void Fail(TContainerErrorKind kind, const std::string& text, const std::string& name,
@@ -147,10 +154,85 @@ void CheckPassword(const std::array<std::uint8_t, kFileHeaderSize>& header, std:
         Fail(TContainerErrorKind::PasswordWrong, "Cannot decrypt file ", source, ". Invalid password.");
 }
 
+// Workers for one file: as asked, or by default one per processor. Every
+// PPM worker holds a model of the method's memory, so by default the models
+// together stay within a quarter of the machine's memory (at least one).
+unsigned WorkerCount(unsigned requested, int method)
+{
+    const unsigned threads = ContainerThreadCount(requested);
+    const TMethodParameters parameters = MethodParameters(method);
+    if (requested != 0 || parameters.family != TCompressorFamily::Ppm)
+        return threads;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return threads;
+    const std::uint64_t budget = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
+    const std::uint64_t perModel = static_cast<std::uint64_t>(parameters.memoryMb) * 1024 * 1024;
+    const std::uint64_t fitting = std::max<std::uint64_t>(1, budget / perModel);
+    return static_cast<unsigned>(std::min<std::uint64_t>(threads, fitting));
+}
+
+// Records this writer makes hold at most 1.5 MiB of content and a payload of
+// about that. A larger one (another writer, or a hostile length) is read only
+// when nothing else is in flight and its memory is given back after it, so
+// the reader never holds more than one such record at a time, as a
+// record-by-record loop would.
+constexpr std::size_t kLargeRecord = 4u * 1024 * 1024;
+
+enum class TRecordRead { Read, Failed, WaitForDrain };
+
+// Reads the record at position into job.input and moves position past it.
+// A failure is stored in job.error with the message of the format.
+TRecordRead ReadRecord(TInputFile& input, TBlockJob& job, std::int64_t& position, std::int64_t size,
+                       const std::string& source, std::size_t inFlight)
+{
+    std::array<std::uint8_t, kRecordHeaderSize> head{};
+    if (input.ReadFull(head.data(), head.size()) != static_cast<std::int64_t>(head.size())) {
+        job.error = Error(TContainerErrorKind::RecordHeaderShort, "Cannot read buffer header from file ", source);
+        return TRecordRead::Failed;
+    }
+    // The payload length is trusted only as far as the file reaches, so a
+    // hostile length can never make the buffer larger than the file.
+    const std::int64_t afterHeader = position + static_cast<std::int64_t>(kRecordHeaderSize);
+    const std::int64_t payloadSize = LoadLeInt32(head.data() + 4);
+    if (payloadSize < 0 || payloadSize > size - afterHeader) {
+        job.error = Error(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
+        return TRecordRead::Failed;
+    }
+    const std::size_t recordSize = kRecordHeaderSize + static_cast<std::size_t>(payloadSize);
+    const bool large = recordSize > kLargeRecord || LoadLe32(head.data() + 8) > kLargeRecord;
+    if (large && inFlight > 0) {
+        // Read it again once the records before it are written.
+        if (!input.SeekTo(position)) {
+            job.error = Error(TContainerErrorKind::RecordHeaderShort, "Cannot read buffer header from file ", source);
+            return TRecordRead::Failed;
+        }
+        return TRecordRead::WaitForDrain;
+    }
+    job.input.resize(recordSize);
+    std::memcpy(job.input.data(), head.data(), head.size());
+    if (input.ReadFull(job.input.data() + kRecordHeaderSize, static_cast<std::size_t>(payloadSize)) != payloadSize) {
+        job.error = Error(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
+        return TRecordRead::Failed;
+    }
+    position = afterHeader + payloadSize;
+    job.position = position;
+    return TRecordRead::Read;
+}
+
+void ReleaseLargeBuffers(TBlockJob& job)
+{
+    if (job.input.capacity() > kLargeRecord)
+        Bytes().swap(job.input);
+    if (job.output.capacity() > kLargeRecord)
+        Bytes().swap(job.output);
+}
+
 } // namespace
 
 bool CompressAndEncryptFile(const std::string& source, const std::string& dest, std::string_view password,
-                            const ContainerProgress& progress, int method)
+                            const ContainerProgress& progress, int method, unsigned threads)
 {
     TInputFile input(source);
     if (!input.IsOpen())
@@ -166,22 +248,46 @@ bool CompressAndEncryptFile(const std::string& source, const std::string& dest, 
     const std::int64_t size = input.Size();
     if (size < 0)
         Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
-    Bytes block(static_cast<std::size_t>(std::min<std::int64_t>(MethodBlockSize(method), size)));
-    Bytes record;
-    for (std::int64_t position = 0; position < size;) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(MethodBlockSize(method), size - position));
-        const std::int64_t got = input.ReadFull(block.data(), wanted);
-        // A file that shrank while it was read is a read failure, not the end:
-        // its original must not be replaced by a shorter copy.
-        if (got != static_cast<std::int64_t>(wanted))
-            Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
-        position += got;
-        if (!CompressAndEncryptBuffer(block.data(), got, record, password, method, true))
+    const std::int64_t blockSize = MethodBlockSize(method);
+    // Declared after output: the workers are joined before the temporary file goes.
+    TBlockPipeline pipeline(WorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
+        job.ok = CompressAndEncryptBuffer(job.input.data(), static_cast<std::int64_t>(job.input.size()), job.output,
+                                          password, method, true, model);
+    });
+    std::int64_t readPosition = 0;
+    bool readAll = size == 0;
+    while (true) {
+        while (!readAll && pipeline.HasFreeSlot()) {
+            TBlockJob& job = pipeline.FreeSlot();
+            const std::int64_t wanted = std::min(blockSize, size - readPosition);
+            job.input.resize(static_cast<std::size_t>(wanted));
+            // A file that shrank while it was read is a read failure, not the
+            // end: its original must not be replaced by a shorter copy. The
+            // failure waits its turn behind the blocks read before it.
+            if (input.ReadFull(job.input.data(), job.input.size()) != wanted) {
+                job.error = Error(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+                pipeline.SubmitDone();
+                readAll = true;
+                break;
+            }
+            readPosition += wanted;
+            job.position = readPosition;
+            readAll = readPosition >= size;
+            pipeline.Submit(readAll);
+        }
+        if (pipeline.InFlight() == 0)
+            break;
+        TBlockJob& job = pipeline.WaitOldest();
+        if (job.error)
+            std::rethrow_exception(job.error);
+        if (!job.ok)
             throw EContainerError(TContainerErrorKind::CompressionFailed, "Compression error.");
-        if (!output.Write(record.data(), record.size()))
+        if (!output.Write(job.output.data(), job.output.size()))
             Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        const std::int64_t position = job.position;
+        pipeline.ReleaseOldest();
         if (CancelRequested(progress, position, size))
-            return false; // the temporary file goes with output
+            return false; // the workers are joined and the temporary file goes with output
     }
     if (!output.Commit())
         Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
@@ -189,7 +295,7 @@ bool CompressAndEncryptFile(const std::string& source, const std::string& dest, 
 }
 
 bool DecompressAndDecryptFile(const std::string& source, const std::string& dest, std::string_view password,
-                              const ContainerProgress& progress)
+                              const ContainerProgress& progress, unsigned threads)
 {
     TInputFile input(source);
     if (!input.IsOpen())
@@ -213,29 +319,40 @@ bool DecompressAndDecryptFile(const std::string& source, const std::string& dest
     std::int64_t position = static_cast<std::int64_t>(kFileHeaderSize) + extraSize;
     if (size < 0 || (position < size && !input.SeekTo(position)))
         Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
-    Bytes record(kRecordHeaderSize + static_cast<std::size_t>(MethodBlockSize(header[13])));
-    Bytes scratch;
-    while (position < size) {
-        if (input.ReadFull(record.data(), kRecordHeaderSize) != static_cast<std::int64_t>(kRecordHeaderSize))
-            Fail(TContainerErrorKind::RecordHeaderShort, "Cannot read buffer header from file ", source);
-        position += static_cast<std::int64_t>(kRecordHeaderSize);
-        // The payload length is trusted only as far as the file reaches, so a
-        // hostile length can never make the buffer larger than the file.
-        const std::int64_t payloadSize = LoadLeInt32(record.data() + 4);
-        if (payloadSize < 0 || payloadSize > size - position)
-            Fail(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
-        const std::size_t recordSize = kRecordHeaderSize + static_cast<std::size_t>(payloadSize);
-        if (record.size() < recordSize)
-            record.resize(recordSize);
-        if (input.ReadFull(record.data() + kRecordHeaderSize, static_cast<std::size_t>(payloadSize)) != payloadSize)
-            Fail(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
-        position += payloadSize;
+    // Declared after output: the workers are joined before the temporary file goes.
+    TBlockPipeline pipeline(WorkerCount(threads, header[13]), [&](TBlockJob& job, TPpmModel& model) {
         TDecodedBlock decoded;
-        if (!DecodeRecordInPlace(record.data(), recordSize, password, scratch, decoded))
+        job.ok = DecodeRecordInPlace(job.input.data(), job.input.size(), password, job.output, decoded, &model);
+        job.view = decoded.data;
+        job.viewSize = decoded.size;
+    });
+    bool readAll = position >= size;
+    while (true) {
+        while (!readAll && pipeline.HasFreeSlot()) {
+            const TRecordRead read = ReadRecord(input, pipeline.FreeSlot(), position, size, source, pipeline.InFlight());
+            if (read == TRecordRead::WaitForDrain)
+                break;
+            if (read == TRecordRead::Failed) {
+                pipeline.SubmitDone(); // the failure waits its turn behind the records before it
+                readAll = true;
+                break;
+            }
+            readAll = position >= size;
+            pipeline.Submit(readAll);
+        }
+        if (pipeline.InFlight() == 0)
+            break;
+        TBlockJob& job = pipeline.WaitOldest();
+        if (job.error)
+            std::rethrow_exception(job.error);
+        if (!job.ok)
             throw EContainerError(TContainerErrorKind::DecompressionFailed, "Decompression error.");
-        if (!output.Write(decoded.data, decoded.size))
+        if (!output.Write(job.view, job.viewSize))
             Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
-        if (CancelRequested(progress, position, size))
+        const std::int64_t done = job.position;
+        ReleaseLargeBuffers(job);
+        pipeline.ReleaseOldest();
+        if (CancelRequested(progress, done, size))
             return false;
     }
     if (!output.Commit())

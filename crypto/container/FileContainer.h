@@ -30,16 +30,24 @@ using ContainerProgress = std::function<void(double percent, bool& cancel)>;
 // is never left half-overwritten. Returns true when done, false when the
 // progress handler cancelled (nothing is left behind then). Throws
 // EContainerError on failure (again leaving no output).
+//
+// The blocks are coded on up to `threads` worker threads (0: one per
+// processor; for the PPM methods no more than a quarter of the memory holds
+// models for); the file is read, the records written in order and the
+// progress handler called on the calling thread, and the container is byte
+// for byte the one a single thread writes. Memory stays at two blocks per
+// worker. A failure is the one the first failing block in file order gives.
 bool CompressAndEncryptFile(const std::string& source, const std::string& dest, std::string_view password,
-                            const ContainerProgress& progress, int method);
+                            const ContainerProgress& progress, int method, unsigned threads = 0);
 
 // Restores the content of the container source into dest. The header and the
 // password are checked before any output exists; dest appears (replacing an
 // existing file) only when every record was read. Returns true when done,
 // false when cancelled; throws EContainerError on failure. In every case but
 // success an existing dest is left untouched and nothing else remains.
+// Records are decoded on worker threads as the writer codes blocks.
 bool DecompressAndDecryptFile(const std::string& source, const std::string& dest, std::string_view password,
-                              const ContainerProgress& progress);
+                              const ContainerProgress& progress, unsigned threads = 0);
 
 // True for an existing file of at least 128 bytes that starts with "EHFS"
 // and a set encrypted flag (or a lone encrypted "AACS" record of that size).

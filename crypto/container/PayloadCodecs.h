@@ -12,6 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace dorvane {
+class TPpmModel;
+}
+
 namespace dorvane::codecs {
 
 // Output area rule shared by zlib and bzip2: (size / 10 + size + 267) rounded
@@ -25,10 +29,12 @@ bool Bzip2Compress(const std::uint8_t* data, std::size_t size, int blockSize100k
 bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, Bytes& out);
 
 // PPM payload: the block size word, then one length-prefixed stream per piece
-// of at most `pieceSize` bytes.
-bool PpmCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out);
+// of at most `pieceSize` bytes. A null model codes each stream with a model
+// of its own; the streams are the same either way.
+bool PpmCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out,
+                 TPpmModel* model);
 bool PpmDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced,
-                   const TMethodParameters& method, Bytes& out);
+                   const TMethodParameters& method, Bytes& out, TPpmModel* model);
 
 // Room for the next step of a decompressor's output: doubled each time, never
 // above limit.

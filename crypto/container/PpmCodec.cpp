@@ -14,9 +14,24 @@ std::size_t FallbackStreamRoom(std::size_t pieceLength)
     return pieceLength * 2 + 1024;
 }
 
+std::size_t EncodeStream(const std::uint8_t* input, std::size_t length, std::uint8_t* output, std::size_t room,
+                         const TMethodParameters& method, TPpmModel* model)
+{
+    return model != nullptr ? PpmEncodeBlock(input, length, output, room, method.level, method.memoryMb, *model)
+                            : PpmEncodeBlock(input, length, output, room, method.level, method.memoryMb);
+}
+
+std::size_t DecodeStream(const std::uint8_t* stream, std::size_t length, std::uint8_t* output, std::size_t room,
+                         TPpmModel* model)
+{
+    return model != nullptr ? PpmDecodeBlock(stream, length, output, room, *model)
+                            : PpmDecodeBlock(stream, length, output, room);
+}
+
 } // namespace
 
-bool PpmCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out)
+bool PpmCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out,
+                 TPpmModel* model)
 {
     const std::size_t base = out.size();
     const std::size_t reserve = size / 20 + size + 50;
@@ -29,14 +44,14 @@ bool PpmCompress(const std::uint8_t* data, std::size_t size, const TMethodParame
         if (out.size() < base + written + 4 + 8)
             out.resize(base + written + 4 + 8);
         std::size_t room = out.size() - base - written - 4;
-        std::size_t streamLength = PpmEncodeBlock(data + consumed, pieceLength, out.data() + base + written + 4,
-                                                  room, method.level, method.memoryMb);
+        std::size_t streamLength =
+            EncodeStream(data + consumed, pieceLength, out.data() + base + written + 4, room, method, model);
         if (streamLength == 0 && room < FallbackStreamRoom(pieceLength)) {
             // The reserve was too small for this piece: grow it and code the piece again.
             out.resize(base + written + 4 + FallbackStreamRoom(pieceLength));
             room = out.size() - base - written - 4;
-            streamLength = PpmEncodeBlock(data + consumed, pieceLength, out.data() + base + written + 4, room,
-                                          method.level, method.memoryMb);
+            streamLength =
+                EncodeStream(data + consumed, pieceLength, out.data() + base + written + 4, room, method, model);
         }
         if (streamLength == 0)
             return false;
@@ -49,7 +64,7 @@ bool PpmCompress(const std::uint8_t* data, std::size_t size, const TMethodParame
 }
 
 bool PpmDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced,
-                   const TMethodParameters& method, Bytes& out)
+                   const TMethodParameters& method, Bytes& out, TPpmModel* model)
 {
     if (size < 4 || announced == 0)
         return false;
@@ -74,7 +89,7 @@ bool PpmDecompress(const std::uint8_t* payload, std::size_t size, std::size_t an
         if (room == 0)
             return false;
         out.resize(produced + room);
-        const std::size_t n = PpmDecodeBlock(payload + offset, streamLength, out.data() + produced, room);
+        const std::size_t n = DecodeStream(payload + offset, streamLength, out.data() + produced, room, model);
         if (n == 0 || n > room)
             return false;
         produced += n;

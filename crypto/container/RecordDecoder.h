@@ -13,6 +13,8 @@
 
 namespace dorvane {
 
+class TPpmModel;
+
 struct TDecodedBlock {
     const std::uint8_t* data = nullptr; // into the record (stored) or into scratch
     std::size_t size = 0;
@@ -20,7 +22,9 @@ struct TDecodedBlock {
 
 // Same results and the same one exception as DecompressAndDecryptBuffer.
 // The record's payload is left decrypted; scratch receives decompressed data.
+// A PPM payload is decoded with model when one is given (one per thread),
+// else with a model of its own per stream.
 [[nodiscard]] bool DecodeRecordInPlace(std::uint8_t* record, std::size_t size, std::string_view password,
-                                       Bytes& scratch, TDecodedBlock& block);
+                                       Bytes& scratch, TDecodedBlock& block, TPpmModel* model = nullptr);
 
 } // namespace dorvane
