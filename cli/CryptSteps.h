@@ -1,9 +1,8 @@
 #pragma once
-// The encrypt tool's per-file steps with the reason of a failure. The steps
-// of the container engine (EncryptOneFile, DecryptOneFile) answer only with a
-// result, which is all the window shows; the command line reports why a file
-// failed, in the containers' own English messages, so it runs the same steps
-// in the same order here and keeps the message of what went wrong.
+// The encrypt tool's per-file steps as the command line reports them: the
+// container engine's own steps (EncryptOneFile, DecryptOneFile, the same the
+// window runs), with the reason of a failure and any warning kept for the
+// message to the user.
 
 #include "crypto/container/CryptFileSteps.h"
 

@@ -4,7 +4,10 @@
 #include "platform/engine/FileSystem.h"
 #include "shredder/engine/FileShredder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace dorvane {
 
@@ -24,23 +27,43 @@ void CopyFileTimes(const std::optional<FileTimes>& times, const std::string& to)
         (void)SetFileTimes(to, *times);
 }
 
-bool RemoveOriginal(const std::string& source, int deletionType, TFileShredder& shredder)
+// The original of a finished container goes as the deletion type says: 0
+// plainly, 1 to 3 through the shredder; other values keep it. On failure,
+// reason says why (the system's word where there is one).
+bool RemoveOriginal(const std::string& source, int deletionType, TFileShredder& shredder, std::string& reason)
 {
     if (const auto attributes = GetFileAttributes(source); attributes && (*attributes & kAttrReadOnly) != 0)
         (void)SetFileAttributes(source, *attributes & ~kAttrReadOnly);
+    errno = 0;
+    bool removed = true;
     switch (deletionType) {
     case 0:
-        return DeleteFilePlain(source);
+        removed = DeleteFilePlain(source);
+        break;
     case 1:
     case 2:
     case 3: {
         static constexpr TSecurityLevel kLevels[] = {slLowest, slLower, slNormal};
         shredder.SetSecurityLevel(kLevels[deletionType - 1]);
-        return shredder.DeleteFile(source, true);
+        removed = shredder.DeleteFile(source, true);
+        break;
     }
     default:
-        return true; // other values keep the original by design
+        break; // other values keep the original by design
     }
+    if (!removed) {
+        const int error = errno;
+        reason = "the container was written, but the original could not be deleted: " +
+                 (error != 0 ? std::string(std::strerror(error)) : std::string("deletion failed"));
+    }
+    return removed;
+}
+
+TCryptFileResult Outcome(TCryptFileResult result, TCryptFileReport& report, std::string reason = {})
+{
+    if (!reason.empty())
+        report.reason = std::move(reason);
+    return result;
 }
 
 } // namespace
@@ -57,41 +80,50 @@ std::string DecryptedOutputName(const std::string& container, const TCryptOption
 }
 
 TCryptFileResult EncryptOneFile(const std::string& source, const TCryptOptions& options,
-                                const ContainerProgress& progress, TFileShredder& shredder)
+                                const ContainerProgress& progress, TFileShredder& shredder, TCryptFileReport* report)
 {
+    TCryptFileReport ignored;
+    TCryptFileReport& out = report != nullptr ? *report : ignored;
     try {
         const auto times = GetFileTimes(source);
-        if (FileIsEncrypted(source))
-            return TCryptFileResult::Failed; // a container is not encrypted again
-        const std::string output = EncryptedOutputName(source, options);
-        if (!CompressAndEncryptFile(source, output, options.password, progress, options.method))
-            return TCryptFileResult::Cancelled;
-        CopyFileTimes(times, output);
+        if (FileIsEncrypted(source)) // a container is not encrypted again
+            return Outcome(TCryptFileResult::Failed, out, "the file already is an encrypted container");
+        out.output = EncryptedOutputName(source, options);
+        if (!CompressAndEncryptFile(source, out.output, options.password, progress, options.method, options.threads))
+            return Outcome(TCryptFileResult::Cancelled, out, "cancelled");
+        CopyFileTimes(times, out.output);
         // The container is complete and flushed to disk at this point.
-        if (options.originals && FileExists(output) && !RemoveOriginal(source, options.deletionType, shredder))
+        if (options.originals && FileExists(out.output) &&
+            !RemoveOriginal(source, options.deletionType, shredder, out.reason))
             return TCryptFileResult::Failed;
         return TCryptFileResult::Done;
-    } catch (const std::exception&) {
-        return TCryptFileResult::Failed;
+    } catch (const std::exception& error) {
+        // The container's message, or the system's from the shredder.
+        return Outcome(TCryptFileResult::Failed, out, error.what());
     }
 }
 
 TCryptFileResult DecryptOneFile(const std::string& container, const TCryptOptions& options,
-                                const ContainerProgress& progress)
+                                const ContainerProgress& progress, TCryptFileReport* report)
 {
+    TCryptFileReport ignored;
+    TCryptFileReport& out = report != nullptr ? *report : ignored;
     try {
         const auto times = GetFileTimes(container);
         if (!FileIsEncrypted(container))
-            return TCryptFileResult::Failed;
-        const std::string output = DecryptedOutputName(container, options);
-        if (!DecompressAndDecryptFile(container, output, options.password, progress))
-            return TCryptFileResult::Cancelled;
-        CopyFileTimes(times, output);
-        if (options.originals && FileExists(output))
-            (void)DeleteFilePlain(container); // a read-only container stays
+            return Outcome(TCryptFileResult::Failed, out,
+                           FileExists(container)
+                               ? "File \"" + container + "\" is not an encrypted container file or has invalid header."
+                               : "Cannot open file \"" + container + "\"");
+        out.output = DecryptedOutputName(container, options);
+        if (!DecompressAndDecryptFile(container, out.output, options.password, progress, options.threads))
+            return Outcome(TCryptFileResult::Cancelled, out, "cancelled");
+        CopyFileTimes(times, out.output);
+        if (options.originals && FileExists(out.output) && !DeleteFilePlain(container))
+            out.warning = "decrypted; the container stays (read-only or not deletable)";
         return TCryptFileResult::Done;
-    } catch (const std::exception&) {
-        return TCryptFileResult::Failed;
+    } catch (const std::exception& error) {
+        return Outcome(TCryptFileResult::Failed, out, error.what());
     }
 }
 

@@ -159,5 +159,51 @@ TEST(CryptFileSteps, CopiesLeaveTheSourcesAlone)
     EXPECT_EQ(ListDirectory(dir / "out/", "*", ListWhat::Everything).size(), 1u);
 }
 
+// A front end that shows why a file failed gets the container's message or
+// the step's own reason, and the output name once it is known.
+TEST(CryptFileSteps, ReportTellsWhy)
+{
+    TempDir dir;
+    TFileShredder shredder;
+    const std::string source = dir.write("a.txt", "content");
+    TCryptFileReport report;
+    ASSERT_EQ(EncryptOneFile(source, Originals(7), nullptr, shredder, &report), TCryptFileResult::Done);
+    EXPECT_EQ(report.output, source + ".dvc");
+    EXPECT_EQ(report.reason, "");
+
+    const auto encrypt = [&](const std::string& file, const TCryptOptions& options, const ContainerProgress& progress) {
+        TCryptFileReport r;
+        const TCryptFileResult result = EncryptOneFile(file, options, progress, shredder, &r);
+        return std::make_pair(result, r.reason);
+    };
+    const auto decrypt = [&](const std::string& file, const TCryptOptions& options) {
+        TCryptFileReport r;
+        const TCryptFileResult result = DecryptOneFile(file, options, nullptr, &r);
+        return std::make_pair(result, r.reason);
+    };
+    using Outcome = std::pair<TCryptFileResult, std::string>;
+    const ContainerProgress cancel = [](double, bool& stop) { stop = true; };
+    TCryptOptions wrong = Originals();
+    wrong.password = "falsch";
+    EXPECT_EQ(encrypt(source + ".dvc", Originals(), nullptr),
+              Outcome(TCryptFileResult::Failed, "the file already is an encrypted container"));
+    EXPECT_EQ(encrypt(dir / "missing", Originals(), nullptr),
+              Outcome(TCryptFileResult::Failed, "Cannot open file \"" + dir / "missing" + "\""));
+    EXPECT_EQ(encrypt(source, Originals(7), cancel), Outcome(TCryptFileResult::Cancelled, "cancelled"));
+    EXPECT_EQ(decrypt(source, Originals()),
+              Outcome(TCryptFileResult::Failed,
+                      "File \"" + source + "\" is not an encrypted container file or has invalid header."));
+    EXPECT_EQ(decrypt(dir / "missing.dvc", Originals()),
+              Outcome(TCryptFileResult::Failed, "Cannot open file \"" + dir / "missing.dvc" + "\""));
+    EXPECT_EQ(decrypt(source + ".dvc", wrong),
+              Outcome(TCryptFileResult::Failed, "Cannot decrypt file \"" + source + ".dvc\". Invalid password."));
+
+    // A container that cannot be removed after decryption: done, with a warning.
+    ASSERT_TRUE(SetFileAttributes(source + ".dvc", kAttrReadOnly));
+    TCryptFileReport kept;
+    EXPECT_EQ(DecryptOneFile(source + ".dvc", Originals(), nullptr, &kept), TCryptFileResult::Done);
+    EXPECT_EQ(kept.warning, "decrypted; the container stays (read-only or not deletable)");
+}
+
 } // namespace
 } // namespace dorvane
