@@ -1,5 +1,7 @@
 #include "crypto/container/BlockPipeline.h"
 
+#include "crypto/container/FileContainer.h"
+
 #include <sched.h>
 #include <system_error>
 #include <utility>

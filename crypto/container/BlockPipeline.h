@@ -88,8 +88,4 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-// Worker threads for a container run: requested, or with 0 the processors
-// this process may run on (at least 1).
-unsigned ContainerThreadCount(unsigned requested);
-
 } // namespace dorvane

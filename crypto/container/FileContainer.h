@@ -49,6 +49,10 @@ bool CompressAndEncryptFile(const std::string& source, const std::string& dest, 
 bool DecompressAndDecryptFile(const std::string& source, const std::string& dest, std::string_view password,
                               const ContainerProgress& progress, unsigned threads = 0);
 
+// Worker threads for a container run: requested, or with 0 the processors
+// this process may run on (at least 1).
+unsigned ContainerThreadCount(unsigned requested);
+
 // True for an existing file of at least 128 bytes that starts with "EHFS"
 // and a set encrypted flag (or a lone encrypted "AACS" record of that size).
 // Throws EContainerError "Cannot open file ..." for an existing file that
