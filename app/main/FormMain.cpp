@@ -256,9 +256,7 @@ void TFormMain::ActivateTool(Tool tool)
 void TFormMain::LoadSettings()
 {
     Settings = SettingsStore::Load();
-    m_loadingSettings = true;
     m_settingsPanel->ShowFields(Settings);
-    m_loadingSettings = false;
     // A change of the start-up box made here is stored as a click would be.
     m_updatePanel->FlatCheckBoxUpdateStartup->setChecked(Settings.CheckUpdate);
 }

@@ -93,7 +93,6 @@ private:
     QLabel* m_labelDesc = nullptr;
     TLinkLabel* m_labelVersion = nullptr;
     QLabel* m_labelNewVersion = nullptr;
-    bool m_loadingSettings = false;
 };
 
 } // namespace dorvane::ui
