@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -94,8 +95,10 @@ TEST(BlockPipeline, ResultsComeBackInOrder)
     }
 }
 
-// Every method, two blocks plus a tail: the container of 3 threads is the one
-// of 1 thread, and 2 threads read it back.
+// Every method, two blocks plus a tail: the containers of 1 and of 3 threads
+// are the header followed by each block's record as CompressAndEncryptBuffer
+// makes it on its own (a fresh PPM model per block), and 2 threads read
+// them back.
 TEST(ParallelContainer, SameBytesAsOneThreadForEveryMethod)
 {
     TempDir dir;
@@ -110,9 +113,17 @@ TEST(ParallelContainer, SameBytesAsOneThreadForEveryMethod)
         const std::string source = dir.write("src.bin", content);
         ASSERT_TRUE(CompressAndEncryptFile(source, dir / "one.dvc", "Passwort", nullptr, method, 1));
         const std::string single = TempDir::read(dir / "one.dvc");
-        ASSERT_EQ(RecordOffsets(single).size(), size / block + 1);
+        std::string expected = single.substr(0, kFileHeaderSize);
+        for (std::size_t at = 0; at < size; at += block) {
+            Bytes record;
+            const auto* data = reinterpret_cast<const std::uint8_t*>(content.data()) + at;
+            ASSERT_TRUE(CompressAndEncryptBuffer(data, static_cast<std::int64_t>(std::min(block, size - at)), record,
+                                                 "Passwort", method, true));
+            expected += AsString(record);
+        }
+        EXPECT_TRUE(single == expected);
         ASSERT_TRUE(CompressAndEncryptFile(source, dir / "many.dvc", "Passwort", nullptr, method, 3));
-        EXPECT_TRUE(TempDir::read(dir / "many.dvc") == single);
+        EXPECT_TRUE(TempDir::read(dir / "many.dvc") == expected);
         ASSERT_TRUE(DecompressAndDecryptFile(dir / "many.dvc", dir / "back.bin", "Passwort", nullptr, 2));
         EXPECT_TRUE(TempDir::read(dir / "back.bin") == content);
     }
