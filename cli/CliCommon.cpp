@@ -55,6 +55,8 @@ int TSession::ExitStatus()
 
 void TSession::StartItem(std::size_t index, std::size_t count, const std::string& path)
 {
+    if (!m_bar.Enabled())
+        return;
     m_bar.SetLabel(std::to_string(index + 1) + "/" + std::to_string(count) + " " + FileNameOf(path));
     m_bar.Update(0, 0);
 }

@@ -56,8 +56,15 @@ TProgressBar::~TProgressBar()
     Clear();
 }
 
+bool TProgressBar::Due() const
+{
+    return m_enabled && std::chrono::steady_clock::now() - m_lastDraw >= kMinimumInterval;
+}
+
 void TProgressBar::SetLabel(std::string label)
 {
+    if (!m_enabled)
+        return;
     // A file name may hold control characters; on the terminal they would
     // move the cursor or change colours.
     for (char& c : label)

@@ -17,6 +17,10 @@ public:
     TProgressBar& operator=(const TProgressBar&) = delete;
 
     bool Enabled() const { return m_enabled; }
+    // True when the next update would be drawn: enabled and the last draw
+    // lies the minimum interval back. Callers with a costly label (one per
+    // listed file) ask first instead of building a label nobody sees.
+    bool Due() const;
 
     // Text after the bar, usually "3/10 name of the current file".
     void SetLabel(std::string label);

@@ -2,6 +2,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/PathOutput.h"
 #include "platform/engine/FileSystem.h"
 #include "search/engine/ExportFileList.h"
 #include "search/engine/SearchFolder.h"
@@ -124,26 +125,39 @@ int Search(const TParsedArguments& arguments)
         operands.emplace_back(".");
     const std::vector<std::string> entries = TreeEntries(operands, session, /*foldersOnly=*/true);
 
+    // The paths are kept only for the export; the count is enough otherwise.
     std::vector<std::string> found;
+    std::size_t foundCount = 0;
+    TPathOutput output(nullTerminated ? '\0' : '\n');
+    TProgressBar& bar = session.Bar();
     SearchSink sink;
     std::string currentFolder;
+    // The label is built only when the line is drawn: a search lists
+    // thousands of names a second and most of them are never shown.
     const auto showProgress = [&] {
-        session.Bar().SetLabel(std::to_string(found.size()) + " found, searching " + currentFolder);
-        session.Bar().Update(0, 0);
+        if (!bar.Due())
+            return;
+        bar.SetLabel(std::to_string(foundCount) + " found, searching " + currentFolder);
+        bar.Update(0, 0);
     };
-    sink.folderEntered = [&](const std::string& folder) {
-        currentFolder = folder;
-        showProgress();
-    };
+    if (bar.Enabled())
+        sink.folderEntered = [&](const std::string& folder) {
+            currentFolder = folder;
+            showProgress();
+        };
     sink.fileFound = [&](const std::string& path) {
-        session.Bar().Clear();
-        std::fwrite(path.data(), 1, path.size(), stdout);
-        std::fputc(nullTerminated ? '\0' : '\n', stdout);
-        found.push_back(path);
+        // Into a file or a pipe the line on standard error may stay.
+        if (output.Live())
+            bar.Clear();
+        output.Print(path);
+        ++foundCount;
+        if (exportFile)
+            found.push_back(path);
         showProgress();
     };
     SearchTreeSelection(entries, criteria, sink, session.Run());
-    std::fflush(stdout);
+    if (!output.Flush())
+        session.Fail("standard output", SystemReason(output.Error(), "write error"));
     if (exportFile) {
         try {
             ExportFileList(ExpandFileName(*exportFile), found);

@@ -309,6 +309,29 @@ case_search() {
     expect_grep 'Not a directory' err.txt
 }
 
+# Many paths into a pipe or a file go out in large blocks: none lost or cut
+# at a block's end, the export still complete, a failed write not a success.
+case_search_output() {
+    mkdir -p many/a many/b
+    (cd many/a && touch file-with-a-rather-long-name-{0001..2500}.txt)
+    (cd many/b && touch other-{0001..1500}.dat)
+    find "$WORK/many" -type f | sort >want.txt
+    "$CLI" search -q many | sort >got.txt
+    expect_same want.txt got.txt
+    expect_status 0 "$CLI" search -q -0 --export=list.txt many
+    [ "$(tr -cd '\0' <out.txt | wc -c)" -eq 4000 ] || fail "NUL output: $(tr -cd '\0' <out.txt | wc -c) paths"
+    [ "$(tr -d '\r' <list.txt | sort)" = "$(cat want.txt)" ] || fail "export differs from the printed list"
+    if [ -w /dev/full ]; then
+        "$CLI" search -q many >/dev/full 2>err.txt
+        [ $? -eq 1 ] || fail "a failed write to standard output should end with 1"
+        expect_grep 'standard output' err.txt
+    fi
+    if command -v script >/dev/null; then
+        script -qec "$CLI search -e dat many" /dev/null >tty.txt 2>&1
+        [ "$(grep -c 'other-.*\.dat' tty.txt)" -eq 1500 ] || fail "terminal output: $(grep -c dat tty.txt) lines"
+    fi
+}
+
 case_dupes() {
     mkdir -p d/x d/y
     head -c 1100000 /dev/urandom >d/x/big1
