@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -170,8 +171,12 @@ void RawDigest(benchmark::State& state, std::size_t bufferSize)
 void RawDigestCached(benchmark::State& state) { RawDigest(state, kBufferSize); }
 void RawDigestInMemory(benchmark::State& state) { RawDigest(state, kFileSize); }
 
-BENCHMARK(FileDigestBench)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawDigestCached)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawDigestInMemory)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond);
+// On a shared machine the fastest repetition is the one least disturbed by
+// other work; compare sides by it (and by the median).
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(FileDigestBench)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(RawDigestCached)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(RawDigestInMemory)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "crypto/digest/FileDigest.h"
 
 #include "crypto/digest/DigestCrc32.h"
+#include "crypto/digest/FileChunkReader.h"
 
 #include <openssl/evp.h>
 
@@ -11,7 +12,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace dorvane {
 
@@ -20,7 +20,7 @@ namespace {
 // The digest is fed in blocks of 8192 bytes; the file is read many blocks at
 // a time so that the system-call cost stays small beside the hashing itself.
 constexpr std::size_t kDigestBlock = 8192;
-constexpr std::size_t kReadSize = 64 * kDigestBlock;
+static_assert(FileChunkReader::kChunkSize % kDigestBlock == 0);
 
 class FileHandle final {
 public:
@@ -157,23 +157,20 @@ std::optional<std::string> FileDigest(int code, const std::string& path)
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     // Feed exactly the size seen at the open: growth afterwards is not read,
-    // an early end of file is a failure.
-    std::int64_t remaining = st.st_size;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(
-        std::min<std::int64_t>(remaining, static_cast<std::int64_t>(kReadSize))));
-    while (remaining > 0) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(remaining, kReadSize));
-        const ssize_t got = ::read(file.get(), buffer.data(), want);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+    // an early end of file is a failure. Chunks are multiples of the 8192-byte
+    // block, so every block covers the same file offsets as a plain block loop.
+    FileChunkReader reader(file.get(), st.st_size, st.st_size > FileChunkReader::kReadAheadThreshold);
+    for (;;) {
+        const auto chunk = reader.Next();
+        if (!chunk)
             return std::nullopt;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += kDigestBlock) {
-            const std::size_t piece = std::min(kDigestBlock, static_cast<std::size_t>(got) - at);
-            if (!digest->Update(buffer.data() + at, piece))
+        if (chunk->empty())
+            break;
+        for (std::size_t at = 0; at < chunk->size(); at += kDigestBlock) {
+            const std::size_t piece = std::min(kDigestBlock, chunk->size() - at);
+            if (!digest->Update(chunk->data() + at, piece))
                 return std::nullopt;
         }
-        remaining -= got;
     }
     return digest->Finish();
 }

@@ -1,8 +1,10 @@
 #include "crypto/digest/DigestCrc32.h"
+#include "crypto/digest/FileChunkReader.h"
 #include "crypto/digest/FileDigest.h"
 #include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +26,61 @@ std::uint32_t ReferenceCrc(const std::string& data)
             r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
     }
     return ~r;
+}
+
+std::string Pattern(std::size_t size)
+{
+    std::string data(size, '\0');
+    std::uint32_t x = 2463534242u;
+    for (auto& c : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return data;
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t size)
+{
+    std::string text;
+    char two[3];
+    for (std::size_t i = 0; i < size; ++i) {
+        std::snprintf(two, sizeof two, "%02x", bytes[i]);
+        text += two;
+    }
+    return text;
+}
+
+// The digest of data in memory, in one call, as the file digest must equal it.
+std::string InMemoryDigest(int code, const std::string& data)
+{
+    if (code == kDigestCrc32) {
+        DigestCrc32 crc;
+        crc.Update(data.data(), data.size());
+        return crc.Text();
+    }
+    const EVP_MD* md = code == kDigestMd5 ? EVP_md5() : code == kDigestSha1 ? EVP_sha1() : EVP_sha256();
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EXPECT_EQ(EVP_Digest(data.data(), data.size(), out, &len, md, nullptr), 1);
+    return Hex(out, len);
+}
+
+// Everything a reader delivers, or nullopt when it failed; checks that every
+// chunk but the last has the full chunk size.
+std::optional<std::string> ReadAll(FileChunkReader& reader)
+{
+    std::string all;
+    for (;;) {
+        const auto chunk = reader.Next();
+        if (!chunk)
+            return std::nullopt;
+        if (chunk->empty())
+            return all;
+        EXPECT_EQ(all.size() % FileChunkReader::kChunkSize, 0u) << "short chunk before the end";
+        all.append(reinterpret_cast<const char*>(chunk->data()), chunk->size());
+    }
 }
 
 struct KnownDigest {
@@ -113,6 +170,98 @@ TEST(FileDigest, FileOpenForWritingElsewhereFails)
     ASSERT_GE(reader, 0);
     EXPECT_EQ(FileDigest(kDigestCrc32, file), "73bb8c64");
     ::close(reader);
+}
+
+TEST(FileDigest, LargeFilesReadAheadGiveTheInMemoryDigest)
+{
+    // Above the read-ahead threshold and not a multiple of the chunk size.
+    const std::string data = Pattern(3 * std::size_t(FileChunkReader::kReadAheadThreshold) + 12345);
+    TempDir dir;
+    const std::string path = dir.write("large", data);
+    for (int code : {kDigestCrc32, kDigestMd5, kDigestSha1, kDigestSha256})
+        EXPECT_EQ(FileDigest(code, path), InMemoryDigest(code, data)) << code;
+}
+
+TEST(FileChunkReader, DeliversExactlyTheFileInFullChunks)
+{
+    constexpr std::size_t kChunk = FileChunkReader::kChunkSize;
+    TempDir dir;
+    for (bool readAhead : {false, true}) {
+        for (std::size_t size : {std::size_t(0), std::size_t(1), kChunk - 1, kChunk, kChunk + 1,
+                                 (FileChunkReader::kRingSize + 2) * kChunk + 7}) {
+            const std::string data = Pattern(size);
+            const std::string path = dir.write("f", data);
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            {
+                FileChunkReader reader(fd, static_cast<std::int64_t>(size), readAhead);
+                EXPECT_EQ(reader.readsAhead(), readAhead && size > kChunk) << size;
+                EXPECT_EQ(ReadAll(reader), data) << "read-ahead " << readAhead << ", " << size << " bytes";
+                const auto after = reader.Next();
+                ASSERT_TRUE(after.has_value());
+                EXPECT_TRUE(after->empty());
+            }
+            ::close(fd);
+        }
+    }
+}
+
+TEST(FileChunkReader, FileEndingEarlyOrUnreadableFails)
+{
+    constexpr std::size_t kChunk = FileChunkReader::kChunkSize;
+    TempDir dir;
+    // A file shorter than the size taken at the open, as when another process
+    // truncated it meanwhile: the chunks before the gap arrive, then failure.
+    const std::string data = Pattern(3 * kChunk + 100);
+    const std::string path = dir.write("short", data);
+    for (bool readAhead : {false, true}) {
+        for (std::int64_t claimed : {std::int64_t(data.size() + 1), std::int64_t(8 * kChunk)}) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            {
+                FileChunkReader reader(fd, claimed, readAhead);
+                std::size_t delivered = 0;
+                std::optional<std::span<const unsigned char>> chunk;
+                while ((chunk = reader.Next()) && !chunk->empty())
+                    delivered += chunk->size();
+                EXPECT_FALSE(chunk.has_value()) << readAhead << " " << claimed;
+                EXPECT_EQ(delivered, 3 * kChunk);
+                EXPECT_FALSE(reader.Next().has_value()) << "failure must stay";
+            }
+            ::close(fd);
+        }
+    }
+    // A read error (a folder opened for reading) fails the same way.
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    for (bool readAhead : {false, true}) {
+        FileChunkReader reader(folder, 4 * kChunk, readAhead);
+        EXPECT_FALSE(reader.Next().has_value());
+    }
+    ::close(folder);
+}
+
+TEST(FileChunkReader, StoppingEarlyJoinsTheReadAheadThread)
+{
+    // The consumer gives up after one chunk (a digest error) while the reader
+    // waits for a free buffer: destruction must end it, not hang.
+    const std::string data = Pattern(4 * FileChunkReader::kRingSize * FileChunkReader::kChunkSize);
+    TempDir dir;
+    const std::string path = dir.write("f", data);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    for (int taken : {0, 1, 3}) {
+        ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+        FileChunkReader reader(fd, static_cast<std::int64_t>(data.size()), true);
+        ASSERT_TRUE(reader.readsAhead());
+        for (int i = 0; i < taken; ++i) {
+            const auto chunk = reader.Next();
+            ASSERT_TRUE(chunk.has_value());
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk->data()), chunk->size()),
+                      data.substr(i * FileChunkReader::kChunkSize, FileChunkReader::kChunkSize));
+        }
+    }
+    ::close(fd);
 }
 
 } // namespace
