@@ -32,12 +32,18 @@ export XDG_CONFIG_HOME=$work/config
 
 cd "$corpus"
 # bench NAME COMMAND...   (the first command is dorvane-cli); $extra runs
-# after the output folder was emptied, before every timed run.
+# after the output folder was emptied, before every timed run. Commands of a
+# few milliseconds vary by more than their differences from run to run, so
+# they get at least $short_runs runs; the shred runs, which wait for the disk,
+# at least $disk_runs.
 extra=true
+short_runs=$(( runs > 30 ? runs : 30 ))
+disk_runs=$(( runs > 10 ? runs : 10 ))
+bench_runs=$runs
 bench() {
     local name=$1; shift
     echo "== $name" >&2
-    hyperfine --style basic --runs "$runs" --warmup 1 --export-json "$results/$name.json" \
+    hyperfine --style basic --runs "$bench_runs" --warmup 1 --export-json "$results/$name.json" \
         --prepare "rm -rf '$out'/*; mkdir -p '$out/parts' '$out/gnu' '$out/dec'; $extra; sync" "$@" >&2
     extra=true
 }
@@ -45,6 +51,12 @@ size_of() { echo "$1 $(stat -c %s "$2")" >>"$results/sizes.txt"; }
 
 dv="$cli"
 pw="--password-file=$work/pw"
+
+# The floor under every command: starting the program. dorvane-cli loads
+# libcrypto, libz, libbz2 and libstdc++, a coreutils program libc alone.
+bench_runs=$short_runs
+bench startup "$dv --version" "split --version"
+bench_runs=$runs
 
 # Encryption with fast deflate: AES-128 in both ours and openssl's pipeline;
 # 7z uses AES-256 and LZMA2 at level 1 (on all cores).
@@ -85,8 +97,11 @@ size_of ppm-balanced:dorvane "$keep/text.txt.dvc"
 size_of ppm-balanced:7z "$keep/ppmd.7z"
 
 # Secure deletion of a 16 MiB file: one pass and three passes. Ours writes
-# through (O_DIRECT|O_SYNC) and also truncates, renames 62 times and deletes.
+# through (O_DIRECT|O_SYNC), truncates, renames 62 times and deletes; shred
+# with -u syncs each pass, truncates, renames once per character of the name
+# (syncing the folder each time) and deletes, so both do the whole job.
 extra="cp random.bin $out/victim"
+bench_runs=$disk_runs
 bench shred-1 \
     "$dv shred -q --method=low $out/victim" \
     "shred -u -n 1 $out/victim"
@@ -94,7 +109,9 @@ extra="cp random.bin $out/victim"
 bench shred-3 \
     "$dv shred -q --method=normal $out/victim" \
     "shred -u -n 3 $out/victim"
+bench_runs=$runs
 
+bench_runs=$short_runs
 bench split \
     "$dv split -q --size=1M -o $out/parts random.bin" \
     "split -b 1M random.bin $out/gnu/x"
@@ -105,12 +122,15 @@ bench join \
     "$dv join -q -o $out/dec $keep/parts/random.bin.01.dvp" \
     "cat $keep/gnu/x* >$out/dec/random.bin"
 
+# The search prints absolute paths; find is given one so that both print the
+# same lines (in their own order).
 bench search-ext \
     "$dv search -q -e txt tree >/dev/null" \
-    "find tree -type f -iname '*.txt' >/dev/null"
+    "find $corpus/tree -type f -iname '*.txt' >/dev/null"
 bench search-all \
     "$dv search -q tree >/dev/null" \
-    "find tree -type f >/dev/null"
+    "find $corpus/tree -type f >/dev/null"
+bench_runs=$runs
 
 bench dupes \
     "$dv dupes -q --min-size=0 tree >/dev/null" \

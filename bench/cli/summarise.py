@@ -16,6 +16,14 @@ def short(command):
         part.split()[0] for part in command.split("|"))
 
 
+def seconds(result):
+    """Mean ± standard deviation; milliseconds below one second."""
+    mean, deviation = result["mean"], result["stddev"] or 0
+    if mean < 1:
+        return "%.1f ms ± %.1f" % (mean * 1000, deviation * 1000)
+    return "%.3f s ± %.3f" % (mean, deviation)
+
+
 def main(folder):
     sizes = {}
     sizes_file = os.path.join(folder, "sizes.txt")
@@ -25,7 +33,7 @@ def main(folder):
             sizes[key] = int(value)
     print("| Task | dorvane-cli | Peer | Peer time | Ratio (peer / ours) |")
     print("|---|---|---|---|---|")
-    order = ["encrypt-zlib", "decrypt-zlib", "encrypt-mixed", "ppm-speed", "ppm-balanced", "shred-1", "shred-3",
+    order = ["startup", "encrypt-zlib", "decrypt-zlib", "encrypt-mixed", "ppm-speed", "ppm-balanced", "shred-1", "shred-3",
              "split", "join", "search-ext", "search-all", "dupes", "dupes-crc32"]
     for name in order:
         path = os.path.join(folder, name + ".json")
@@ -34,9 +42,8 @@ def main(folder):
         results = json.load(open(path))["results"]
         ours = results[0]
         for peer in results[1:]:
-            print("| %s | %.3f s ± %.3f | %s | %.3f s ± %.3f | %.2f |" % (
-                name, ours["mean"], ours["stddev"] or 0, short(peer["command"]), peer["mean"],
-                peer["stddev"] or 0, peer["mean"] / ours["mean"]))
+            print("| %s | %s | %s | %s | %.2f |" % (
+                name, seconds(ours), short(peer["command"]), seconds(peer), peer["mean"] / ours["mean"]))
     if sizes:
         print("\n| Output | Bytes |\n|---|---|")
         for key, value in sizes.items():
