@@ -118,7 +118,7 @@ TEST(FileDigest, CrcMatchesBitwiseDefinitionAcrossLengths)
     std::string data;
     for (int i = 0; i < 70000; ++i)
         data += static_cast<char>((i * 131 + 7) ^ (i >> 5));
-    for (std::size_t len : {1u, 7u, 8u, 9u, 8191u, 8192u, 8193u, 70000u}) {
+    for (std::size_t len : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 33u, 8191u, 8192u, 8193u, 70000u}) {
         const std::string part = data.substr(0, len);
         DigestCrc32 crc;
         crc.Update(part.data(), part.size());
