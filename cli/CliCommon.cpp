@@ -61,6 +61,13 @@ void TSession::StartItem(std::size_t index, std::size_t count, const std::string
     m_bar.Update(0, 0);
 }
 
+void FlushStandardOutput(TSession& session)
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+        session.Fail("standard output", SystemReason(errno, "write error"));
+}
+
 int ReportUsageError(const std::string& command, const std::string& message)
 {
     std::fprintf(stderr, "%s %s: %s\nTry '%s %s --help'.\n", kProgramName, command.c_str(), message.c_str(),

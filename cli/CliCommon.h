@@ -51,6 +51,10 @@ private:
     std::size_t m_failures = 0;
 };
 
+// Writes out standard output; a failed write (a full disk, a closed pipe)
+// counts as a failure of the run instead of passing for success.
+void FlushStandardOutput(TSession& session);
+
 // Prints "dorvane-cli <command>: <message>" and the hint to --help on
 // standard error; returns 2.
 int ReportUsageError(const std::string& command, const std::string& message);

@@ -132,7 +132,7 @@ int Dupes(const TParsedArguments& arguments)
         PrintJson(result);
     else
         PrintText(result);
-    std::fflush(stdout);
+    FlushStandardOutput(session);
     return session.ExitStatus();
 }
 

@@ -26,6 +26,7 @@ void TPathOutput::Print(std::string_view path)
 
 bool TPathOutput::Flush()
 {
+    errno = 0;
     if (!m_buffer.empty()) {
         if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout) != m_buffer.size() && m_error == 0)
             m_error = errno != 0 ? errno : EIO;

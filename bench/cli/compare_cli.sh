@@ -36,15 +36,25 @@ cd "$corpus"
 # few milliseconds vary by more than their differences from run to run, so
 # they get at least $short_runs runs; the shred runs, which wait for the disk,
 # at least $disk_runs.
+# Commands without pipes or redirections run without a shell (shell=none):
+# the shell's start-up, which hyperfine subtracts as an estimate, would be
+# as large as what it wraps and only add noise. hyperfine drops the output.
 extra=true
 short_runs=$(( runs > 30 ? runs : 30 ))
 disk_runs=$(( runs > 10 ? runs : 10 ))
 bench_runs=$runs
+shell=default
 bench() {
     local name=$1; shift
     echo "== $name" >&2
-    hyperfine --style basic --runs "$bench_runs" --warmup 1 --export-json "$results/$name.json" \
-        --prepare "rm -rf '$out'/*; mkdir -p '$out/parts' '$out/gnu' '$out/dec'; $extra; sync" "$@" >&2
+    local prepare="rm -rf $out/*; mkdir -p $out/parts $out/gnu $out/dec; $extra; sync"
+    local how=()
+    if [ "$shell" = none ]; then
+        how=(--shell=none)
+        prepare="sh -c \"$prepare\""
+    fi
+    hyperfine --style basic "${how[@]}" --runs "$bench_runs" --warmup 1 --export-json "$results/$name.json" \
+        --prepare "$prepare" "$@" >&2
     extra=true
 }
 size_of() { echo "$1 $(stat -c %s "$2")" >>"$results/sizes.txt"; }
@@ -54,9 +64,9 @@ pw="--password-file=$work/pw"
 
 # The floor under every command: starting the program. dorvane-cli loads
 # libcrypto, libz, libbz2 and libstdc++, a coreutils program libc alone.
-bench_runs=$short_runs
+bench_runs=$short_runs shell=none
 bench startup "$dv --version" "split --version"
-bench_runs=$runs
+bench_runs=$runs shell=default
 
 # Encryption with fast deflate: AES-128 in both ours and openssl's pipeline;
 # 7z uses AES-256 and LZMA2 at level 1 (on all cores).
@@ -101,7 +111,7 @@ size_of ppm-balanced:7z "$keep/ppmd.7z"
 # with -u syncs each pass, truncates, renames once per character of the name
 # (syncing the folder each time) and deletes, so both do the whole job.
 extra="cp random.bin $out/victim"
-bench_runs=$disk_runs
+bench_runs=$disk_runs shell=none
 bench shred-1 \
     "$dv shred -q --method=low $out/victim" \
     "shred -u -n 1 $out/victim"
@@ -109,12 +119,12 @@ extra="cp random.bin $out/victim"
 bench shred-3 \
     "$dv shred -q --method=normal $out/victim" \
     "shred -u -n 3 $out/victim"
-bench_runs=$runs
 
 bench_runs=$short_runs
 bench split \
     "$dv split -q --size=1M -o $out/parts random.bin" \
     "split -b 1M random.bin $out/gnu/x"
+shell=default   # cat needs the shell's glob and redirection, so both run in one
 mkdir -p "$keep/parts" "$keep/gnu"
 "$dv" split -q --size=1M -o "$keep/parts" random.bin
 split -b 1M random.bin "$keep/gnu/x"
@@ -124,21 +134,22 @@ bench join \
 
 # The search prints absolute paths; find is given one so that both print the
 # same lines (in their own order).
+shell=none
 bench search-ext \
-    "$dv search -q -e txt tree >/dev/null" \
-    "find $corpus/tree -type f -iname '*.txt' >/dev/null"
+    "$dv search -q -e txt tree" \
+    "find $corpus/tree -type f -iname '*.txt'"
 bench search-all \
-    "$dv search -q tree >/dev/null" \
-    "find $corpus/tree -type f >/dev/null"
+    "$dv search -q tree" \
+    "find $corpus/tree -type f"
 bench_runs=$runs
 
 bench dupes \
-    "$dv dupes -q --min-size=0 tree >/dev/null" \
-    "fdupes -r -n tree >/dev/null" \
-    "jdupes -r -q tree >/dev/null"
+    "$dv dupes -q --min-size=0 tree" \
+    "fdupes -r -n tree" \
+    "jdupes -r -q tree"
 bench dupes-crc32 \
-    "$dv dupes -q --min-size=0 --digest=crc32 tree >/dev/null" \
-    "fdupes -r -n tree >/dev/null" \
-    "jdupes -r -q tree >/dev/null"
+    "$dv dupes -q --min-size=0 --digest=crc32 tree" \
+    "fdupes -r -n tree" \
+    "jdupes -r -q tree"
 
 python3 "$here/summarise.py" "$results"

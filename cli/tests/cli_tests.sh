@@ -343,6 +343,11 @@ case_dupes() {
     expect_status 0 "$CLI" dupes -q d
     [ "$(sort out.txt)" = "$(printf '%s\n' "$WORK/d/x/big1" "$WORK/d/y/big2" | sort)" ] ||
         fail "default (1 MB minimum): $(cat out.txt)"
+    if [ -w /dev/full ]; then
+        "$CLI" dupes -q d >/dev/full 2>err.txt
+        [ $? -eq 1 ] || fail "a failed write to standard output should end with 1"
+        expect_grep 'standard output' err.txt
+    fi
     expect_status 0 "$CLI" dupes -q --min-size=0 --digest=sha256 --json d
     # A name that is not UTF-8 keeps its byte as the escape \udcff.
     expect_grep '"'"$WORK"'/d/y/bad\\udcff"' out.txt
