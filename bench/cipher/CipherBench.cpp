@@ -1,7 +1,15 @@
 // Run: cipher_bench [--benchmark_filter=...]
-// Pin to one core for stable figures (taskset -c 1 cipher_bench). The digest
-// benchmarks write a 256 MiB file under $TMPDIR (or /tmp) once and remove it
-// at exit; it is read once before timing so that the page cache is warm.
+// Pin the cipher benchmarks to one core for stable figures (taskset -c 1
+// cipher_bench --benchmark_filter=Cbc). The digest benchmarks write a 256 MiB
+// file under $TMPDIR (or /tmp) once and remove it at exit; it is read once
+// before timing so that the page cache is warm. FileDigest reads large files
+// ahead on a second thread, so run those unpinned on a machine with two idle
+// cores, interleaved and repeated so both sides see the same load:
+//   cipher_bench --benchmark_filter='Digest' --benchmark_repetitions=7 \
+//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// FileDigestBench and RawDigest* report wall time and the CPU time of the
+// whole process; FileDigestCallerCpu reports the calling thread's CPU time,
+// the digest's own share without the copy done by the read-ahead thread.
 
 #include "crypto/cipher/Cipher.h"
 #include "crypto/digest/DigestCrc32.h"

@@ -206,7 +206,7 @@ TEST(FileChunkReader, DeliversExactlyTheFileInFullChunks)
     }
 }
 
-TEST(FileChunkReader, FileEndingEarlyOrUnreadableFails)
+TEST(FileChunkReader, SizeTakenAtOpenIsReadExactly)
 {
     constexpr std::size_t kChunk = FileChunkReader::kChunkSize;
     TempDir dir;
@@ -230,6 +230,16 @@ TEST(FileChunkReader, FileEndingEarlyOrUnreadableFails)
             }
             ::close(fd);
         }
+    }
+    // A file that grew after the open: only the size taken then is delivered.
+    for (bool readAhead : {false, true}) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        {
+            FileChunkReader reader(fd, std::int64_t(2 * kChunk + 1), readAhead);
+            EXPECT_EQ(ReadAll(reader), data.substr(0, 2 * kChunk + 1)) << readAhead;
+        }
+        ::close(fd);
     }
     // A read error (a folder opened for reading) fails the same way.
     const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
