@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QFileInfo>
 
 namespace dorvane::ui {
 
@@ -182,10 +183,26 @@ TFolderTree::TFolderTree(const QString& objectName, bool showFiles, QWidget* par
     setUniformRowHeights(true);
     setAnimated(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Open the tree at the user's home folder: every folder above it expanded.
     const QModelIndex home = m_model->index(QDir::homePath());
+    for (QModelIndex above = home; above.isValid(); above = above.parent())
+        expand(above);
     setCurrentIndex(home);
-    expand(home);
-    scrollTo(home);
+    // The folders above home load in the background; bring home into view
+    // each time one of them arrives, until its own folder has loaded.
+    const QString homePath = QDir::homePath();
+    const QString homeParent = QFileInfo(homePath).absolutePath();
+    auto keepHomeInView = [this, homePath, homeParent](const QString& loaded) {
+        if (!(homePath + QLatin1Char('/')).startsWith(loaded == QStringLiteral("/") ? loaded : loaded + QLatin1Char('/')))
+            return;
+        const QModelIndex index = m_model->index(homePath);
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            expand(above);
+        scrollTo(index, QAbstractItemView::PositionAtTop);
+        if (loaded == homeParent || loaded == homePath)
+            disconnect(m_homeLoading);
+    };
+    m_homeLoading = connect(m_model, &QFileSystemModel::directoryLoaded, this, keepHomeInView);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &TFolderTree::SelectionChanged);
 }
 

@@ -65,6 +65,7 @@ signals:
 
 private:
     CheckableFileSystemModel* m_model;
+    QMetaObject::Connection m_homeLoading;
 };
 
 } // namespace dorvane::ui
