@@ -159,6 +159,8 @@ std::optional<std::string> FileDigest(int code, const std::string& path)
     // Feed exactly the size seen at the open: growth afterwards is not read,
     // an early end of file is a failure. Chunks are multiples of the 8192-byte
     // block, so every block covers the same file offsets as a plain block loop.
+    // The reader is declared after the file so that its thread has ended
+    // before the descriptor is closed.
     FileChunkReader reader(file.get(), st.st_size, st.st_size > FileChunkReader::kReadAheadThreshold);
     for (;;) {
         const auto chunk = reader.Next();
