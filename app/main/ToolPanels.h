@@ -4,7 +4,6 @@
 
 #include "app/engine/Settings.h"
 
-#include <QStringList>
 
 #include <array>
 #include <functional>
