@@ -2,14 +2,14 @@
 // Pin the cipher benchmarks to one core for stable figures (taskset -c 1
 // cipher_bench --benchmark_filter=Cbc). The digest benchmarks write a 256 MiB
 // file under $TMPDIR (or /tmp) once and remove it at exit; it is read once
-// before timing so that the page cache is warm. FileDigest reads large files
-// ahead on a second thread, so run those unpinned on a machine with two idle
-// cores, interleaved and repeated so both sides see the same load:
+// before timing so that the page cache is warm. FileDigestReadAhead* use a
+// second thread, so run the digest benchmarks unpinned on a machine with two
+// idle cores, interleaved and repeated so all sides see the same load:
 //   cipher_bench --benchmark_filter='Digest' --benchmark_repetitions=7 \
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-// FileDigestBench and RawDigest* report wall time and the CPU time of the
-// whole process; FileDigestCallerCpu reports the calling thread's CPU time,
-// the digest's own share without the copy done by the read-ahead thread.
+// FileDigest*, FileDigestReadAhead and RawDigest* report wall time and the CPU
+// time of the whole process; FileDigestReadAheadCallerCpu reports the calling
+// thread's CPU time only.
 
 #include "crypto/cipher/Cipher.h"
 #include "crypto/digest/DigestCrc32.h"
@@ -143,6 +143,17 @@ void FileDigestBench(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
+// The same with the read-ahead thread copying out of the page cache while the
+// calling thread digests.
+void FileDigestReadAheadBench(benchmark::State& state)
+{
+    const int code = static_cast<int>(state.range(0));
+    const std::string& path = File().path();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FileDigestWithReadAhead(code, path, true));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+}
+
 struct EvpMdFree {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
@@ -184,9 +195,11 @@ void RawDigestInMemory(benchmark::State& state) { RawDigest(state, kFileSize); }
 double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 BENCHMARK(FileDigestBench)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
-// The same with the CPU time of the calling thread only: the digest's share,
-// which is what remains on one core when the read-ahead has a core of its own.
-BENCHMARK(FileDigestBench)->Name("FileDigestCallerCpu")->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(FileDigestReadAheadBench)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
+// The read-ahead variant with the CPU time of the calling thread only: the
+// digest's share, what would remain if the copy ran undisturbed on a core of
+// its own.
+BENCHMARK(FileDigestReadAheadBench)->Name("FileDigestReadAheadCallerCpu")->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(RawDigestCached)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(RawDigestInMemory)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
 

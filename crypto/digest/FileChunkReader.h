@@ -5,9 +5,10 @@
 // Copying a page-cached file out of the kernel costs a noticeable share of the
 // time a fast digest needs. With read-ahead on, a second thread does that copy
 // into a small ring of buffers while the caller's thread digests the chunk it
-// holds, so on a machine with two free cores the digest runs at nearly its
-// in-memory speed. Small files are read on the caller's thread: starting a
-// thread costs more than it saves there.
+// holds. That pays only where the copy really runs beside the digest at full
+// speed; on virtual two-core machines it did not (see FileDigestWithReadAhead).
+// Small files are always read on the caller's thread: starting a thread costs
+// more than it could save there.
 
 #include <condition_variable>
 #include <cstddef>

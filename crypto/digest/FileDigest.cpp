@@ -141,6 +141,11 @@ std::unique_ptr<Digest> MakeDigest(int code)
 
 std::optional<std::string> FileDigest(int code, const std::string& path)
 {
+    return FileDigestWithReadAhead(code, path, false);
+}
+
+std::optional<std::string> FileDigestWithReadAhead(int code, const std::string& path, bool readAhead)
+{
     auto digest = MakeDigest(code);
     if (!digest)
         return std::nullopt;
@@ -161,7 +166,7 @@ std::optional<std::string> FileDigest(int code, const std::string& path)
     // block, so every block covers the same file offsets as a plain block loop.
     // The reader is declared after the file so that its thread has ended
     // before the descriptor is closed.
-    FileChunkReader reader(file.get(), st.st_size, st.st_size > FileChunkReader::kReadAheadThreshold);
+    FileChunkReader reader(file.get(), st.st_size, readAhead && st.st_size > FileChunkReader::kReadAheadThreshold);
     for (;;) {
         const auto chunk = reader.Next();
         if (!chunk)

@@ -16,4 +16,11 @@ inline constexpr int kDigestSha256 = 270;
 // the file cannot be opened or read to its end.
 std::optional<std::string> FileDigest(int code, const std::string& path);
 
+// FileDigest with the read-ahead thread of FileChunkReader on or off for files
+// above its threshold. FileDigest itself reads on the calling thread: on the
+// two-core machines measured so far the second thread brought no gain in wall
+// time (its copy ran at half speed beside the digest) and cost about half as
+// much CPU again. The benchmark compares both so the choice can be revisited.
+std::optional<std::string> FileDigestWithReadAhead(int code, const std::string& path, bool readAhead);
+
 } // namespace dorvane

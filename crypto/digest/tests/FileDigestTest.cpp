@@ -172,14 +172,17 @@ TEST(FileDigest, FileOpenForWritingElsewhereFails)
     ::close(reader);
 }
 
-TEST(FileDigest, LargeFilesReadAheadGiveTheInMemoryDigest)
+TEST(FileDigest, LargeFilesWithAndWithoutReadAheadGiveTheInMemoryDigest)
 {
     // Above the read-ahead threshold and not a multiple of the chunk size.
     const std::string data = Pattern(3 * std::size_t(FileChunkReader::kReadAheadThreshold) + 12345);
     TempDir dir;
     const std::string path = dir.write("large", data);
-    for (int code : {kDigestCrc32, kDigestMd5, kDigestSha1, kDigestSha256})
-        EXPECT_EQ(FileDigest(code, path), InMemoryDigest(code, data)) << code;
+    for (int code : {kDigestCrc32, kDigestMd5, kDigestSha1, kDigestSha256}) {
+        const std::string expected = InMemoryDigest(code, data);
+        EXPECT_EQ(FileDigest(code, path), expected) << code;
+        EXPECT_EQ(FileDigestWithReadAhead(code, path, true), expected) << code;
+    }
 }
 
 TEST(FileChunkReader, DeliversExactlyTheFileInFullChunks)
