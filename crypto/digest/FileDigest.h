@@ -18,9 +18,10 @@ std::optional<std::string> FileDigest(int code, const std::string& path);
 
 // FileDigest with the read-ahead thread of FileChunkReader on or off for files
 // above its threshold. FileDigest itself reads on the calling thread: on the
-// two-core machines measured so far the second thread brought no gain in wall
-// time (its copy ran at half speed beside the digest) and cost about half as
-// much CPU again. The benchmark compares both so the choice can be revisited.
+// two-core virtual machines measured so far the copy and the digest slowed
+// each other down when run side by side, so the second thread brought no gain
+// in wall time and cost up to half as much CPU again. The benchmark compares
+// both so the choice can be revisited on other hardware.
 std::optional<std::string> FileDigestWithReadAhead(int code, const std::string& path, bool readAhead);
 
 } // namespace dorvane
