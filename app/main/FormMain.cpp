@@ -204,6 +204,10 @@ void TFormMain::BuildContent()
     m_updatePanel = new TUpdatePanel(VersionText(), this);
     for (QWidget* side : std::initializer_list<QWidget*>{m_settingsPanel, m_infoPanel, m_updatePanel}) {
         side->setGeometry(kContentRect);
+        // The side panels cover the tool panel behind them with the card's white.
+        QPalette card = side->palette();
+        card.setColor(QPalette::Window, Qt::white);
+        side->setPalette(card);
         side->setAutoFillBackground(true);
         side->hide();
     }

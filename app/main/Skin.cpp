@@ -21,6 +21,7 @@ QToolButton[objectName^="LMDMMButton"]:checked {
     background: #3d8bfd; color: white; font-weight: 600;
 }
 QToolButton[objectName^="LMDMMButton"]:disabled { color: #5d6b88; }
+QToolButton[objectName^="LMDMMButton"]:checked:disabled { background: #2c5694; color: #c9d4ea; }
 QToolButton#ButtonMinimize, QToolButton#ButtonClose {
     color: #5b6478; background: transparent; border: none; border-radius: 6px; font-size: 11pt;
 }

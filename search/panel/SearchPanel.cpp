@@ -192,6 +192,7 @@ QWidget* TSearchPanel::BuildDateSection()
     FlatComboBoxSearchDate->addItems({QStringLiteral("Änderungsdatum"), QStringLiteral("Erstellungsdatum"),
                                       QStringLiteral("Zugriffsdatum")});
     FlatComboBoxSearchDate->setCurrentIndex(0);
+    FlatComboBoxSearchDate->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     const QDate today = QDate::currentDate();
     auto makePicker = [&](const QString& name, QTime time) {
@@ -199,6 +200,7 @@ QWidget* TSearchPanel::BuildDateSection()
         picker->setObjectName(name);
         picker->setDisplayFormat(QStringLiteral("d.M.yyyy, hh:mm:ss"));
         picker->setCalendarPopup(true);
+        picker->setMinimumWidth(172); // room for the whole "d.M.yyyy, hh:mm:ss" text
         return picker;
     };
     ElDateTimePickerSearchFrom = makePicker(QStringLiteral("ElDateTimePickerSearchFrom"), QTime(0, 0, 0));
@@ -219,7 +221,7 @@ QWidget* TSearchPanel::BuildDateSection()
     QtCalendarSearchDate->setObjectName(QStringLiteral("QtCalendarSearchDate"));
     QtCalendarSearchDate->setSelectedDate(today);
     QtCalendarSearchDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    QtCalendarSearchDate->setMaximumSize(250, 170);
+    QtCalendarSearchDate->setMaximumSize(224, 170);
     row->addWidget(QtCalendarSearchDate);
     column->addLayout(row);
     return section;
