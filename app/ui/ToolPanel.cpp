@@ -1,5 +1,6 @@
 #include "app/ui/ToolPanel.h"
 
+#include "app/ui/FolderTree.h"
 #include "app/ui/Marks.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,21 @@ QLabel* TToolPanel::MakeLabel(const QString& objectName, const QString& text)
     auto* label = new QLabel(text);
     label->setObjectName(objectName);
     return label;
+}
+
+TFolderTree* TToolPanel::AddFileSelectionSection(QVBoxLayout* page, const QString& treeName)
+{
+    QVBoxLayout* section = AddSection(page, QStringLiteral("1"), QStringLiteral("Dateiauswahl"),
+                                      QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Dateien, die in "
+                                                     "den Vorgang mit einbezogen werden sollen:"));
+    auto* tree = new TFolderTree(treeName, true);
+    section->addWidget(tree, 1);
+    auto* hint = new QLabel(QStringLiteral("<b>Hinweis:</b> Wenn Sie einen Ordner markieren, werden alle im Ordner und "
+                                           "dessen Unterordnern enthaltenen Dateien ausgewählt."));
+    hint->setWordWrap(true);
+    section->addWidget(hint);
+    page->setStretch(0, 1);
+    return tree;
 }
 
 QWidget* TToolPanel::AddPage(const QString& objectName)

@@ -14,6 +14,8 @@
 
 namespace dorvane::ui {
 
+class TFolderTree;
+
 inline const QString kCaptionBack = QStringLiteral("Zurück");
 inline const QString kCaptionNext = QStringLiteral("Weiter");
 inline const QString kCaptionCancel = QStringLiteral("Abbrechen");
@@ -63,6 +65,10 @@ public:
     static QTreeWidget* MakeRunList(const QString& objectName, const QStringList& columns = {QStringLiteral("Datei")});
     static QProgressBar* MakeProgressBar(const QString& objectName);
     static QLabel* MakeLabel(const QString& objectName, const QString& text);
+    // Section "1" "Dateiauswahl" of the tools that work on ticked files: a
+    // folder tree with files and the hint that a ticked folder stands for
+    // every file below it. The tree takes the page's free height.
+    static TFolderTree* AddFileSelectionSection(QVBoxLayout* page, const QString& treeName);
 
 protected:
     // Creates a page (objectName e.g. "TrsPanelSearch1") with a QVBoxLayout.

@@ -136,17 +136,7 @@ TAttributesPanel::TAttributesPanel(bool& cancel, QWidget* parent)
 void TAttributesPanel::BuildSelectionPage()
 {
     TrsPanelAttributes1 = AddPage(QStringLiteral("TrsPanelAttributes1"));
-    QVBoxLayout* layout = PageLayout(TrsPanelAttributes1);
-    QVBoxLayout* section = AddSection(layout, QStringLiteral("1"), QStringLiteral("Dateiauswahl"),
-                                      QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Dateien, die in "
-                                                     "den Vorgang mit einbezogen werden sollen:"));
-    JamShellTreeAttributes = new TFolderTree(QStringLiteral("JamShellTreeAttributes"), true);
-    section->addWidget(JamShellTreeAttributes, 1);
-    auto* hint = new QLabel(QStringLiteral("<b>Hinweis:</b> Wenn Sie einen Ordner markieren, werden alle im Ordner und "
-                                           "dessen Unterordnern enthaltenen Dateien ausgewählt."));
-    hint->setWordWrap(true);
-    section->addWidget(hint);
-    layout->setStretch(0, 1);
+    JamShellTreeAttributes = AddFileSelectionSection(PageLayout(TrsPanelAttributes1), QStringLiteral("JamShellTreeAttributes"));
 }
 
 void TAttributesPanel::BuildOptionsPage()

@@ -73,17 +73,7 @@ TRenamePanel::TRenamePanel(bool& cancel, QWidget* parent)
 void TRenamePanel::BuildSelectionPage()
 {
     TrsPanelRename1 = AddPage(QStringLiteral("TrsPanelRename1"));
-    QVBoxLayout* layout = PageLayout(TrsPanelRename1);
-    QVBoxLayout* section = AddSection(layout, QStringLiteral("1"), QStringLiteral("Dateiauswahl"),
-                                      QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Dateien, die in "
-                                                     "den Vorgang mit einbezogen werden sollen:"));
-    JamShellTreeRename = new TFolderTree(QStringLiteral("JamShellTreeRename"), true);
-    section->addWidget(JamShellTreeRename, 1);
-    auto* hint = new QLabel(QStringLiteral("<b>Hinweis:</b> Wenn Sie einen Ordner markieren, werden alle im Ordner und "
-                                           "dessen Unterordnern enthaltenen Dateien ausgewählt."));
-    hint->setWordWrap(true);
-    section->addWidget(hint);
-    layout->setStretch(0, 1);
+    JamShellTreeRename = AddFileSelectionSection(PageLayout(TrsPanelRename1), QStringLiteral("JamShellTreeRename"));
 }
 
 void TRenamePanel::BuildRulesPage()
