@@ -9,7 +9,23 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <QObject>
 #include <sys/stat.h>
+
+namespace dorvane::testing {
+
+// The control of that object name below parent; a missing control ends the
+// test at once with its name.
+template <typename T>
+T* FindControl(const QObject& parent, const char* name)
+{
+    T* control = parent.findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr)
+        qFatal("control %s not found", name);
+    return control;
+}
+
+} // namespace dorvane::testing
 
 #define DORVANE_PANEL_TEST_MAIN(TestClass)                                                    \
     int main(int argc, char** argv)                                                           \

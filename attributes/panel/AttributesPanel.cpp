@@ -2,6 +2,7 @@
 
 #include "app/ui/FolderTree.h"
 #include "app/ui/Marks.h"
+#include "app/ui/PanelBuilding.h"
 #include "app/ui/Paths.h"
 #include "attributes/engine/AttributeChanger.h"
 #include "attributes/engine/TimeField.h"
@@ -29,24 +30,6 @@ const QString kVerbChanged = QStringLiteral("angepasst");
 const QString kCollecting = QStringLiteral("Dateien werden ermittelt...");
 const QString kChanging = QStringLiteral("Änderungen werden durchgeführt...");
 
-// Marks the run as under way for as long as it lasts.
-class TRunningScope final {
-public:
-    explicit TRunningScope(bool& running) : m_running(running) { m_running = true; }
-    ~TRunningScope() { m_running = false; }
-    TRunningScope(const TRunningScope&) = delete;
-    TRunningScope& operator=(const TRunningScope&) = delete;
-
-private:
-    bool& m_running;
-};
-
-template <typename Widget>
-Widget* Named(Widget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // Hours, minutes and seconds, the first hour digit optional; unfilled places
 // show as "_". The page starts at eight in the morning.

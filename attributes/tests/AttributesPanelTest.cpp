@@ -17,24 +17,17 @@
 
 using namespace dorvane;
 using namespace dorvane::ui;
+using dorvane::testing::FindControl;
 using dorvane::testing::TempDir;
 
 class AttributesPanelTest : public QObject {
     Q_OBJECT
 
 private:
-    template <typename T>
-    static T* Find(QWidget& panel, const char* name)
-    {
-        T* widget = panel.findChild<T*>(QString::fromLatin1(name));
-        if (widget == nullptr)
-            qFatal("control %s not found", name);
-        return widget;
-    }
-    static QPushButton* Back(TAttributesPanel& p) { return Find<QPushButton>(p, "LMDMMButtonAttributesBack"); }
-    static QPushButton* Next(TAttributesPanel& p) { return Find<QPushButton>(p, "LMDMMButtonAttributesNext"); }
-    static QTreeWidget* List(TAttributesPanel& p) { return Find<QTreeWidget>(p, "ListViewAttributesExecuting"); }
-    static QString Label(TAttributesPanel& p, const char* name) { return Find<QLabel>(p, name)->text(); }
+    static QPushButton* Back(TAttributesPanel& p) { return FindControl<QPushButton>(p, "LMDMMButtonAttributesBack"); }
+    static QPushButton* Next(TAttributesPanel& p) { return FindControl<QPushButton>(p, "LMDMMButtonAttributesNext"); }
+    static QTreeWidget* List(TAttributesPanel& p) { return FindControl<QTreeWidget>(p, "ListViewAttributesExecuting"); }
+    static QString Label(TAttributesPanel& p, const char* name) { return FindControl<QLabel>(p, name)->text(); }
 
 private slots:
     void optionsPageStartsWithItsDefaults()
@@ -55,13 +48,13 @@ private slots:
         const char* captions[] = {"Erstellungsdatum anpassen", "Änderungsdatum anpassen", "Zugriffsdatum anpassen"};
         for (int i = 0; i < 3; ++i) {
             const QByteArray kind(kinds[i]);
-            auto* option = Find<QCheckBox>(panel, "FlatCheckBoxAttributesDate" + kind);
+            auto* option = FindControl<QCheckBox>(panel, "FlatCheckBoxAttributesDate" + kind);
             QCOMPARE(option->text(), QString::fromUtf8(captions[i]));
             QVERIFY(!option->isChecked());
-            auto* time = Find<QLineEdit>(panel, "FlatMaskEditAttributesTime" + kind);
+            auto* time = FindControl<QLineEdit>(panel, "FlatMaskEditAttributesTime" + kind);
             QCOMPARE(time->displayText(), QStringLiteral("08:00:00"));
             QCOMPARE(TAttributesPanel::TimeFieldText(time), std::string("08:00:00"));
-            QCOMPARE(Find<QCalendarWidget>(panel, "QtCalendarAttributes" + kind)->firstDayOfWeek(), Qt::Sunday);
+            QCOMPARE(FindControl<QCalendarWidget>(panel, "QtCalendarAttributes" + kind)->firstDayOfWeek(), Qt::Sunday);
         }
         struct Choice {
             const char* name;
@@ -74,7 +67,7 @@ private slots:
             {"FlatComboBoxAttributesSystem", "nicht anpassen|Systemdatei|keine Systemdatei"},
         };
         for (const Choice& c : choices) {
-            auto* combo = Find<QComboBox>(panel, c.name);
+            auto* combo = FindControl<QComboBox>(panel, c.name);
             QStringList items;
             for (int i = 0; i < combo->count(); ++i)
                 items << combo->itemText(i);
@@ -86,7 +79,7 @@ private slots:
         QVERIFY(!options.AnyAttribute());
 
         // Blank minutes keep their places in the text and give midnight.
-        auto* time = Find<QLineEdit>(panel, "FlatMaskEditAttributesTimeChange");
+        auto* time = FindControl<QLineEdit>(panel, "FlatMaskEditAttributesTimeChange");
         time->clear();
         time->setFocus();
         QTest::keyClicks(time, QStringLiteral("09"));
@@ -112,12 +105,12 @@ private slots:
         TAttributesPanel panel(cancel, nullptr);
         panel.Activate();
         panel.show();
-        Find<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "f", true);
+        FindControl<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "f", true);
         QTest::mouseClick(Next(panel), Qt::LeftButton);
-        Find<QCheckBox>(panel, "FlatCheckBoxAttributesDateChange")->setChecked(true);
-        Find<QCalendarWidget>(panel, "QtCalendarAttributesChange")->setSelectedDate(QDate(2019, 7, 14));
-        Find<QComboBox>(panel, "FlatComboBoxAttributesReadOnly")->setCurrentIndex(2); // "nicht schreibgeschützt"
-        Find<QComboBox>(panel, "FlatComboBoxAttributesArchive")->setCurrentIndex(1);  // "archivieren"
+        FindControl<QCheckBox>(panel, "FlatCheckBoxAttributesDateChange")->setChecked(true);
+        FindControl<QCalendarWidget>(panel, "QtCalendarAttributesChange")->setSelectedDate(QDate(2019, 7, 14));
+        FindControl<QComboBox>(panel, "FlatComboBoxAttributesReadOnly")->setCurrentIndex(2); // "nicht schreibgeschützt"
+        FindControl<QComboBox>(panel, "FlatComboBoxAttributesArchive")->setCurrentIndex(1);  // "archivieren"
 
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QVERIFY(!cancel);
@@ -155,7 +148,7 @@ private slots:
         QCOMPARE(Back(panel)->text(), QStringLiteral("Zurück"));
         QVERIFY(!Back(panel)->isEnabled());
         QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
-        QVERIFY(Find<TFolderTree>(panel, "JamShellTreeAttributes")->SelectionEntries().empty());
+        QVERIFY(FindControl<TFolderTree>(panel, "JamShellTreeAttributes")->SelectionEntries().empty());
     }
 
     void runWithoutOptionsMarksEveryRowAsDone()
@@ -167,7 +160,7 @@ private slots:
         TAttributesPanel panel(cancel, nullptr);
         panel.Activate();
         panel.show();
-        Find<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "g", true);
+        FindControl<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "g", true);
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QCOMPARE(List(panel)->topLevelItemCount(), 2);
@@ -187,9 +180,9 @@ private slots:
         TAttributesPanel panel(cancel, nullptr);
         panel.Activate();
         panel.show();
-        Find<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "h", true);
+        FindControl<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "h", true);
         QTest::mouseClick(Next(panel), Qt::LeftButton);
-        Find<QComboBox>(panel, "FlatComboBoxAttributesReadOnly")->setCurrentIndex(1);
+        FindControl<QComboBox>(panel, "FlatComboBoxAttributesReadOnly")->setCurrentIndex(1);
 
         QString heading;
         bool nextWasOff = false;

@@ -1,5 +1,7 @@
 #include "crypto/container/PayloadCodecs.h"
 
+#include "crypto/container/LibraryStream.h"
+
 #include <algorithm>
 #include <bzlib.h>
 
@@ -7,50 +9,15 @@ namespace dorvane::codecs {
 
 namespace {
 
-class Bzip2Compressor final {
-public:
-    explicit Bzip2Compressor(int blockSize100k)
-    {
-        m_ready = BZ2_bzCompressInit(&m_stream, blockSize100k, 0, 0) == BZ_OK;
-    }
-    ~Bzip2Compressor()
-    {
-        if (m_ready)
-            BZ2_bzCompressEnd(&m_stream);
-    }
-    Bzip2Compressor(const Bzip2Compressor&) = delete;
-    Bzip2Compressor& operator=(const Bzip2Compressor&) = delete;
-    bool Ready() const { return m_ready; }
-    bz_stream& operator*() { return m_stream; }
-
-private:
-    bz_stream m_stream{};
-    bool m_ready = false;
-};
-
-class Bzip2Decompressor final {
-public:
-    Bzip2Decompressor() { m_ready = BZ2_bzDecompressInit(&m_stream, 0, 0) == BZ_OK; }
-    ~Bzip2Decompressor()
-    {
-        if (m_ready)
-            BZ2_bzDecompressEnd(&m_stream);
-    }
-    Bzip2Decompressor(const Bzip2Decompressor&) = delete;
-    Bzip2Decompressor& operator=(const Bzip2Decompressor&) = delete;
-    bool Ready() const { return m_ready; }
-    bz_stream& operator*() { return m_stream; }
-
-private:
-    bz_stream m_stream{};
-    bool m_ready = false;
-};
+using Bzip2Compressor = TLibraryStream<bz_stream, BZ2_bzCompressEnd>;
+using Bzip2Decompressor = TLibraryStream<bz_stream, BZ2_bzDecompressEnd>;
 
 } // namespace
 
 bool Bzip2Compress(const std::uint8_t* data, std::size_t size, int blockSize100k, Bytes& out)
 {
-    Bzip2Compressor compressor(blockSize100k);
+    Bzip2Compressor compressor(
+        [blockSize100k](bz_stream* s) { return BZ2_bzCompressInit(s, blockSize100k, 0, 0) == BZ_OK; });
     if (!compressor.Ready())
         return false;
     bz_stream& s = *compressor;
@@ -82,7 +49,7 @@ bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t 
 {
     if (announced == 0 || size == 0)
         return false;
-    Bzip2Decompressor decompressor;
+    Bzip2Decompressor decompressor([](bz_stream* s) { return BZ2_bzDecompressInit(s, 0, 0) == BZ_OK; });
     if (!decompressor.Ready())
         return false;
     bz_stream& s = *decompressor;

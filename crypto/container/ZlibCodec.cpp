@@ -1,5 +1,7 @@
 #include "crypto/container/PayloadCodecs.h"
 
+#include "crypto/container/LibraryStream.h"
+
 #include <algorithm>
 #include <zlib.h>
 
@@ -7,41 +9,8 @@ namespace dorvane::codecs {
 
 namespace {
 
-class DeflateStream final {
-public:
-    explicit DeflateStream(int level) { m_ready = deflateInit(&m_stream, level) == Z_OK; }
-    ~DeflateStream()
-    {
-        if (m_ready)
-            deflateEnd(&m_stream);
-    }
-    DeflateStream(const DeflateStream&) = delete;
-    DeflateStream& operator=(const DeflateStream&) = delete;
-    bool Ready() const { return m_ready; }
-    z_stream& operator*() { return m_stream; }
-
-private:
-    z_stream m_stream{};
-    bool m_ready = false;
-};
-
-class InflateStream final {
-public:
-    InflateStream() { m_ready = inflateInit(&m_stream) == Z_OK; }
-    ~InflateStream()
-    {
-        if (m_ready)
-            inflateEnd(&m_stream);
-    }
-    InflateStream(const InflateStream&) = delete;
-    InflateStream& operator=(const InflateStream&) = delete;
-    bool Ready() const { return m_ready; }
-    z_stream& operator*() { return m_stream; }
-
-private:
-    z_stream m_stream{};
-    bool m_ready = false;
-};
+using DeflateStream = TLibraryStream<z_stream, deflateEnd>;
+using InflateStream = TLibraryStream<z_stream, inflateEnd>;
 
 } // namespace
 
@@ -52,7 +21,7 @@ std::size_t FirstCompressionRoom(std::size_t size)
 
 bool ZlibCompress(const std::uint8_t* data, std::size_t size, int level, Bytes& out)
 {
-    DeflateStream deflater(level);
+    DeflateStream deflater([level](z_stream* s) { return deflateInit(s, level) == Z_OK; });
     if (!deflater.Ready())
         return false;
     z_stream& s = *deflater;
@@ -80,7 +49,7 @@ bool ZlibDecompress(const std::uint8_t* payload, std::size_t size, std::size_t a
 {
     if (announced == 0 || size == 0)
         return false;
-    InflateStream inflater;
+    InflateStream inflater([](z_stream* s) { return inflateInit(s) == Z_OK; });
     if (!inflater.Ready())
         return false;
     z_stream& s = *inflater;

@@ -2,6 +2,7 @@
 
 #include "app/ui/FolderTree.h"
 #include "app/ui/Marks.h"
+#include "app/ui/PanelBuilding.h"
 #include "app/ui/Paths.h"
 #include "platform/engine/RunControl.h"
 #include "rename/engine/NameBuilder.h"
@@ -25,24 +26,6 @@ namespace {
 
 const QString kVerbRenamed = QStringLiteral("umbenannt");
 
-// Marks a loop as running for as long as it lasts.
-class TRunningScope final {
-public:
-    explicit TRunningScope(bool& running) : m_running(running) { m_running = true; }
-    ~TRunningScope() { m_running = false; }
-    TRunningScope(const TRunningScope&) = delete;
-    TRunningScope& operator=(const TRunningScope&) = delete;
-
-private:
-    bool& m_running;
-};
-
-template <typename Widget>
-Widget* Named(Widget* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 QLabel* Caption(const QString& text)
 {

@@ -16,23 +16,16 @@
 #include <filesystem>
 
 using namespace dorvane::ui;
+using dorvane::testing::FindControl;
 using dorvane::testing::TempDir;
 
 class RenamePanelTest : public QObject {
     Q_OBJECT
 
 private:
-    template <typename T>
-    static T* Find(QWidget& panel, const char* name)
-    {
-        T* widget = panel.findChild<T*>(QString::fromLatin1(name));
-        if (widget == nullptr)
-            qFatal("control %s not found", name);
-        return widget;
-    }
-    static QPushButton* Back(TRenamePanel& p) { return Find<QPushButton>(p, "LMDMMButtonRenameBack"); }
-    static QPushButton* Next(TRenamePanel& p) { return Find<QPushButton>(p, "LMDMMButtonRenameNext"); }
-    static QTreeWidget* Table(TRenamePanel& p) { return Find<QTreeWidget>(p, "ListViewRenamePreview"); }
+    static QPushButton* Back(TRenamePanel& p) { return FindControl<QPushButton>(p, "LMDMMButtonRenameBack"); }
+    static QPushButton* Next(TRenamePanel& p) { return FindControl<QPushButton>(p, "LMDMMButtonRenameNext"); }
+    static QTreeWidget* Table(TRenamePanel& p) { return FindControl<QTreeWidget>(p, "ListViewRenamePreview"); }
     static QStringList Column(TRenamePanel& p, int column)
     {
         QStringList texts;
@@ -53,23 +46,23 @@ private slots:
         QVERIFY(!Back(panel)->isEnabled());
         QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
 
-        QVERIFY(Find<QRadioButton>(panel, "FlatRadioButtonRenameOld")->isChecked());
-        QVERIFY(!Find<QRadioButton>(panel, "FlatRadioButtonRenameNew")->isChecked());
-        QVERIFY(!Find<QRadioButton>(panel, "FlatRadioButtonRenameReplace")->isChecked());
+        QVERIFY(FindControl<QRadioButton>(panel, "FlatRadioButtonRenameOld")->isChecked());
+        QVERIFY(!FindControl<QRadioButton>(panel, "FlatRadioButtonRenameNew")->isChecked());
+        QVERIFY(!FindControl<QRadioButton>(panel, "FlatRadioButtonRenameReplace")->isChecked());
         for (const char* edit : {"FlatEditRenameNew", "FlatEditRenameReplaceOld", "FlatEditRenameReplaceNew",
                                  "FlatEditRenameTextAdd"})
-            QVERIFY2(Find<QLineEdit>(panel, edit)->text().isEmpty(), edit);
-        QCOMPARE(Find<QLineEdit>(panel, "FlatEditRenameNumbersChar")->text(), QStringLiteral(" - "));
+            QVERIFY2(FindControl<QLineEdit>(panel, edit)->text().isEmpty(), edit);
+        QCOMPARE(FindControl<QLineEdit>(panel, "FlatEditRenameNumbersChar")->text(), QStringLiteral(" - "));
         for (const char* box : {"FlatCheckBoxRenameText", "FlatCheckBoxRenameNumbers", "FlatCheckBoxRenameDate"})
-            QVERIFY2(!Find<QCheckBox>(panel, box)->isChecked(), box);
-        QVERIFY(Find<QCheckBox>(panel, "FlatCheckBoxRenameDateAdd")->isChecked());
-        QVERIFY(Find<QCheckBox>(panel, "FlatCheckBoxRenameTimeAdd")->isChecked());
-        QVERIFY(Find<QRadioButton>(panel, "FlatRadioButtonRenameNumbersEnd")->isChecked());
-        QVERIFY(!Find<QRadioButton>(panel, "FlatRadioButtonRenameNumbersStart")->isChecked());
+            QVERIFY2(!FindControl<QCheckBox>(panel, box)->isChecked(), box);
+        QVERIFY(FindControl<QCheckBox>(panel, "FlatCheckBoxRenameDateAdd")->isChecked());
+        QVERIFY(FindControl<QCheckBox>(panel, "FlatCheckBoxRenameTimeAdd")->isChecked());
+        QVERIFY(FindControl<QRadioButton>(panel, "FlatRadioButtonRenameNumbersEnd")->isChecked());
+        QVERIFY(!FindControl<QRadioButton>(panel, "FlatRadioButtonRenameNumbersStart")->isChecked());
 
         auto items = [&](const char* name) {
             QStringList texts;
-            auto* combo = Find<QComboBox>(panel, name);
+            auto* combo = FindControl<QComboBox>(panel, name);
             for (int i = 0; i < combo->count(); ++i)
                 texts << combo->itemText(i);
             return texts.join(QLatin1Char('|')) + QLatin1Char('@') + combo->currentText();
@@ -81,7 +74,7 @@ private slots:
                                 "Zugriffsdatum der Datei@Aktuelles Datum"));
 
         // Choosing a digit count of "3" means three digits.
-        Find<QComboBox>(panel, "FlatComboBoxRenameNumbersCount")->setCurrentIndex(2);
+        FindControl<QComboBox>(panel, "FlatComboBoxRenameNumbersCount")->setCurrentIndex(2);
         QCOMPARE(panel.RenameOptions().NumbersDigits, 3);
     }
 
@@ -96,17 +89,17 @@ private slots:
         TRenamePanel panel(cancel, nullptr);
         panel.Activate();
         panel.show();
-        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f/a.txt", true);
-        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f/b.txt", true);
-        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f/c.txt", true);
+        FindControl<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f/a.txt", true);
+        FindControl<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f/b.txt", true);
+        FindControl<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f/c.txt", true);
 
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename2"));
         QVERIFY(Back(panel)->isEnabled());
         QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
-        Find<QCheckBox>(panel, "FlatCheckBoxRenameText")->setChecked(true);
-        Find<QLineEdit>(panel, "FlatEditRenameTextAdd")->setText(QStringLiteral("_x"));
-        Find<QCheckBox>(panel, "FlatCheckBoxRenameNumbers")->setChecked(true);
+        FindControl<QCheckBox>(panel, "FlatCheckBoxRenameText")->setChecked(true);
+        FindControl<QLineEdit>(panel, "FlatEditRenameTextAdd")->setText(QStringLiteral("_x"));
+        FindControl<QCheckBox>(panel, "FlatCheckBoxRenameNumbers")->setChecked(true);
 
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename3"));
@@ -114,11 +107,11 @@ private slots:
         QVERIFY(Next(panel)->isEnabled());
         QCOMPARE(Back(panel)->text(), QStringLiteral("Zurück"));
         QVERIFY(Back(panel)->isEnabled());
-        QVERIFY(Find<QLabel>(panel, "LabelRenameExecuting")->isHidden());
-        QCOMPARE(Find<QLabel>(panel, "LabelRename3")->text(), QStringLiteral("3"));
-        QCOMPARE(Find<QLabel>(panel, "LabelRenamePreview")->text(), QStringLiteral("Vorschau"));
-        auto* up = Find<QPushButton>(panel, "LMDMMButtonRenamePreviewTop");
-        auto* down = Find<QPushButton>(panel, "LMDMMButtonRenamePreviewBottom");
+        QVERIFY(FindControl<QLabel>(panel, "LabelRenameExecuting")->isHidden());
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRename3")->text(), QStringLiteral("3"));
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRenamePreview")->text(), QStringLiteral("Vorschau"));
+        auto* up = FindControl<QPushButton>(panel, "LMDMMButtonRenamePreviewTop");
+        auto* down = FindControl<QPushButton>(panel, "LMDMMButtonRenamePreviewBottom");
         QVERIFY(!up->isHidden() && !up->isEnabled());
         QVERIFY(!down->isHidden() && !down->isEnabled());
         QCOMPARE(Table(panel)->headerItem()->text(0), QStringLiteral("Ordner"));
@@ -144,20 +137,20 @@ private slots:
         QTest::mouseClick(Back(panel), Qt::LeftButton);
         QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename2"));
         QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
-        Find<QLineEdit>(panel, "FlatEditRenameTextAdd")->setText(QStringLiteral("_X"));
+        FindControl<QLineEdit>(panel, "FlatEditRenameTextAdd")->setText(QStringLiteral("_X"));
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QCOMPARE(Column(panel, 2), (QStringList{"a_X - 1.txt", "b_X - 2.txt", "c_X - 3.txt"}));
         // Make the last target taken so that row fails.
         std::filesystem::rename(dir / "f/Taken_x - 3.txt", dir / "f/c_X - 3.txt");
 
         QTest::mouseClick(Next(panel), Qt::LeftButton);
-        QCOMPARE(Find<QLabel>(panel, "LabelRename3")->text(), QStringLiteral(">"));
-        QCOMPARE(Find<QLabel>(panel, "LabelRenamePreview")->text(), QStringLiteral("Umbenennung abgeschlossen"));
-        QCOMPARE(Find<QLabel>(panel, "LabelRenamePreviewInfo")->text(),
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRename3")->text(), QStringLiteral(">"));
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRenamePreview")->text(), QStringLiteral("Umbenennung abgeschlossen"));
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRenamePreviewInfo")->text(),
                  QStringLiteral("Die Umbenennung wurde abgeschlossen."));
-        QCOMPARE(Find<QLabel>(panel, "LabelRenameExecuting")->text(),
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRenameExecuting")->text(),
                  QStringLiteral("2 von 3 Dateien erfolgreich umbenannt"));
-        QVERIFY(!Find<QLabel>(panel, "LabelRenameExecuting")->isHidden());
+        QVERIFY(!FindControl<QLabel>(panel, "LabelRenameExecuting")->isHidden());
         QCOMPARE(MarkOf(Table(panel)->topLevelItem(0)), kMarkSuccess);
         QCOMPARE(MarkOf(Table(panel)->topLevelItem(1)), kMarkSuccess);
         QCOMPARE(MarkOf(Table(panel)->topLevelItem(2)), kMarkFailure);
@@ -175,7 +168,7 @@ private slots:
         QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename1"));
         QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
         QVERIFY(!Back(panel)->isEnabled());
-        QVERIFY(Find<TFolderTree>(panel, "JamShellTreeRename")->SelectionEntries().empty());
+        QVERIFY(FindControl<TFolderTree>(panel, "JamShellTreeRename")->SelectionEntries().empty());
     }
 
     void cancelDuringTheFillLeavesAUsablePreview()
@@ -187,7 +180,7 @@ private slots:
         TRenamePanel panel(cancel, nullptr);
         panel.Activate();
         panel.show();
-        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f", true);
+        FindControl<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "f", true);
         QTest::mouseClick(Next(panel), Qt::LeftButton);
 
         // The first pump of the fill lets the user press "Abbrechen".
@@ -195,7 +188,7 @@ private slots:
         QString status;
         QTimer::singleShot(0, &panel, [&] {
             nextWasOff = !Next(panel)->isEnabled();
-            status = Find<QLabel>(panel, "LabelRenameExecuting")->text();
+            status = FindControl<QLabel>(panel, "LabelRenameExecuting")->text();
             QCOMPARE(Back(panel)->text(), QStringLiteral("Abbrechen"));
             QTest::mouseClick(Back(panel), Qt::LeftButton);
         });
@@ -210,11 +203,11 @@ private slots:
 
         // An empty preview executes to a result line with two zeros.
         QTest::mouseClick(Back(panel), Qt::LeftButton);
-        Find<TFolderTree>(panel, "JamShellTreeRename")->ClearSelection();
+        FindControl<TFolderTree>(panel, "JamShellTreeRename")->ClearSelection();
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QCOMPARE(Table(panel)->topLevelItemCount(), 0);
         QTest::mouseClick(Next(panel), Qt::LeftButton);
-        QCOMPARE(Find<QLabel>(panel, "LabelRenameExecuting")->text(),
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRenameExecuting")->text(),
                  QStringLiteral("0 von 0 Dateien erfolgreich umbenannt"));
         QVERIFY(TempDir::read(dir / "f/a.txt").empty());
     }
@@ -228,9 +221,9 @@ private slots:
         TRenamePanel panel(cancel, nullptr);
         panel.Activate();
         panel.show();
-        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "r", true);
+        FindControl<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "r", true);
         QTest::mouseClick(Next(panel), Qt::LeftButton);
-        Find<QCheckBox>(panel, "FlatCheckBoxRenameNumbers")->setChecked(true);
+        FindControl<QCheckBox>(panel, "FlatCheckBoxRenameNumbers")->setChecked(true);
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QCOMPARE(Table(panel)->topLevelItemCount(), 2);
 
@@ -246,7 +239,7 @@ private slots:
         QCOMPARE(TempDir::read(dir / "r/a.txt"), std::string("A"));
         QCOMPARE(TempDir::read(dir / "r/b.txt"), std::string("B"));
         QCOMPARE(MarkOf(Table(panel)->topLevelItem(0)), kMarkNone);
-        QCOMPARE(Find<QLabel>(panel, "LabelRenamePreview")->text(), QStringLiteral("Umbenennung abgebrochen"));
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRenamePreview")->text(), QStringLiteral("Umbenennung abgebrochen"));
         QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename1"));
     }
 
@@ -259,18 +252,18 @@ private slots:
         TRenamePanel panel(cancel, nullptr);
         panel.Activate();
         panel.show();
-        Find<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "g", true);
+        FindControl<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "g", true);
         QTest::mouseClick(Next(panel), Qt::LeftButton);
-        Find<QRadioButton>(panel, "FlatRadioButtonRenameReplace")->setChecked(true);
-        Find<QLineEdit>(panel, "FlatEditRenameReplaceOld")->setText(QStringLiteral("Foto"));
-        Find<QLineEdit>(panel, "FlatEditRenameReplaceNew")->setText(QStringLiteral("foto"));
+        FindControl<QRadioButton>(panel, "FlatRadioButtonRenameReplace")->setChecked(true);
+        FindControl<QLineEdit>(panel, "FlatEditRenameReplaceOld")->setText(QStringLiteral("Foto"));
+        FindControl<QLineEdit>(panel, "FlatEditRenameReplaceNew")->setText(QStringLiteral("foto"));
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QCOMPARE(Column(panel, 2), (QStringList{"foto.jpg", "same.txt"}));
         QTest::mouseClick(Next(panel), Qt::LeftButton);
         QCOMPARE(MarkOf(Table(panel)->topLevelItem(0)), kMarkSuccess);
         QCOMPARE(MarkOf(Table(panel)->topLevelItem(1)), kMarkFailure);
         QCOMPARE(TempDir::read(dir / "g/foto.jpg"), std::string("F"));
-        QCOMPARE(Find<QLabel>(panel, "LabelRenameExecuting")->text(),
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRenameExecuting")->text(),
                  QStringLiteral("1 von 2 Dateien erfolgreich umbenannt"));
     }
 };

@@ -35,10 +35,7 @@ private:
         template <typename T>
         T* Find(const char* name) const
         {
-            T* found = panel.findChild<T*>(QString::fromLatin1(name));
-            if (found == nullptr)
-                qFatal("control %s not found", name);
-            return found;
+            return dorvane::testing::FindControl<T>(panel, name);
         }
         QString Page() const { return panel.CurrentPage()->objectName(); }
         void Next() { panel.NextButton()->click(); }
