@@ -23,7 +23,7 @@ function(dorvane_engine_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_compile_definitions(${name} PRIVATE
-    DORVANE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+    DORVANE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/testdata")
   gtest_discover_tests(${name} PROPERTIES LABELS engine DISCOVERY_TIMEOUT 60)
 endfunction()
 
