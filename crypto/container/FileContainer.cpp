@@ -8,7 +8,7 @@
 #include "crypto/container/ContainerError.h"
 #include "crypto/container/PayloadCipher.h"
 #include "crypto/container/RecordDecoder.h"
-#include "crypto/container/SafeOutputFile.h"
+#include "platform/engine/SafeOutputFile.h"
 #include "platform/engine/FileSystem.h"
 
 #include <algorithm>
