@@ -92,4 +92,27 @@ int MarkOf(const QTreeWidgetItem* item)
     return mark.isValid() ? mark.toInt() : kMarkNone;
 }
 
+void SetResult(QTreeWidgetItem* item, bool success, const QString& reason)
+{
+    SetMark(item, success ? kMarkSuccess : kMarkFailure);
+    item->setData(0, kReasonRole, reason);
+    for (int column = 0; column < item->columnCount(); ++column)
+        item->setToolTip(column, reason);
+    const QTreeWidget* list = item->treeWidget();
+    if (list == nullptr || list->headerItem() == nullptr)
+        return;
+    const QTreeWidgetItem* header = list->headerItem();
+    for (int column = 0; column < header->columnCount(); ++column) {
+        if (header->text(column) == kReasonColumnTitle) {
+            item->setText(column, reason);
+            item->setToolTip(column, reason);
+        }
+    }
+}
+
+QString ReasonOf(const QTreeWidgetItem* item)
+{
+    return item->data(0, kReasonRole).toString();
+}
+
 } // namespace dorvane::ui

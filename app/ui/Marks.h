@@ -4,6 +4,7 @@
 // index in a data role so tests can read the mark.
 
 #include <QIcon>
+#include <QString>
 #include <QTreeWidgetItem>
 #include <QVector>
 
@@ -19,5 +20,15 @@ const QVector<QIcon>& ImageListMain();
 
 void SetMark(QTreeWidgetItem* item, int imageIndex);
 int MarkOf(const QTreeWidgetItem* item);
+
+// The header of the run lists' column that shows why a row failed.
+inline const QString kReasonColumnTitle = QStringLiteral("Hinweis");
+inline constexpr int kReasonRole = Qt::UserRole + 9;
+
+// Ends a row of a run: the success or failure mark, and the reason (why it
+// failed, or a warning on a success) as the tooltip of every column and as
+// the text of the list's "Hinweis" column where the list has one.
+void SetResult(QTreeWidgetItem* item, bool success, const QString& reason = {});
+QString ReasonOf(const QTreeWidgetItem* item);
 
 } // namespace dorvane::ui
