@@ -1,3 +1,4 @@
+#include "platform/engine/FileStamp.h"
 #include "platform/engine/SafeOutputFile.h"
 #include "platform/testing/TempDir.h"
 
@@ -146,4 +147,20 @@ TEST(SafeOutputFile, RefusesFoldersAndReadOnlyFiles)
     EXPECT_FALSE(out.Create(readOnly));
     EXPECT_FALSE(out.Error().empty());
     EXPECT_EQ(ReadAll(readOnly), "ro");
+}
+
+TEST(FileStamp, ChangesOfContentNameAndInodeAreSeen)
+{
+    TempDir dir;
+    const std::string path = dir.write("a.txt", "one");
+    const auto before = StampOf(path);
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(before->SameFileUnchanged(*StampOf(path)));
+
+    std::ofstream(path, std::ios::app) << "more";
+    EXPECT_TRUE(before->SameFile(*StampOf(path)));
+    EXPECT_FALSE(before->SameFileUnchanged(*StampOf(path)));
+
+    const std::string other = dir.write("b.txt", "one");
+    EXPECT_FALSE(before->SameFile(*StampOf(other)));
 }
