@@ -4,12 +4,14 @@
 #   ./build.sh test         runs every test (and the engine tests once more
 #                           under AddressSanitizer and UndefinedBehaviorSanitizer)
 #   ./build.sh build        only builds
+#   ./build.sh deb          builds the Debian package build/package/dorvane_*.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
           libgl-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libssl-dev
-          shared-mime-info desktop-file-utils xvfb xauth)
+          shared-mime-info desktop-file-utils xvfb xauth
+          dpkg-dev file appstream groff-base)
 
 install_missing_packages() {
     local missing=()
@@ -46,9 +48,13 @@ test)
         -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1"
     ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" -L engine
     ;;
+deb)
+    (cd build && cpack -G DEB)
+    ls build/package/dorvane_*.deb
+    ;;
 build) ;;
 *)
-    echo "usage: $0 [run [file] | test | build]" >&2
+    echo "usage: $0 [run [file] | test | build | deb]" >&2
     exit 2
     ;;
 esac

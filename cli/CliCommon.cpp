@@ -206,6 +206,10 @@ namespace dorvane::cli {
 int RunCommand(const TCommandDef& command, int argc, char** argv,
                const std::function<int(const TParsedArguments&)>& body)
 {
+    if (argc == 2 && std::string(argv[1]) == kManualSectionArgument) {
+        std::fputs(ManualSection(command).c_str(), stdout);
+        return kExitSuccess;
+    }
     try {
         const TParsedArguments arguments = ParseArguments(command, argc, argv);
         if (arguments.help) {

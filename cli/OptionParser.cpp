@@ -114,9 +114,63 @@ std::string HelpText(const TCommandDef& command)
     }
     if (command.details != nullptr && command.details[0] != '\0')
         text += std::string("\n") + command.details;
-    text += "\nExit status: 0 when every file succeeded, 1 when some failed, 2 on a usage error,\n"
-            "130 when interrupted (Ctrl-C stops between files and blocks).\n";
+    text += std::string("\nExit status: ") + ExitStatusHelp();
     return text;
+}
+
+const char* ExitStatusHelp()
+{
+    return "0 when every file succeeded, 1 when some failed, 2 on a usage error,\n"
+           "130 when interrupted (Ctrl-C stops between files and blocks).\n";
+}
+
+std::string RoffEscaped(const std::string& text)
+{
+    std::string out;
+    bool lineStart = true;
+    for (const char c : text) {
+        if (lineStart && (c == '.' || c == '\''))
+            out += "\\&";
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+        lineStart = c == '\n';
+    }
+    return out;
+}
+
+std::string ManualSection(const TCommandDef& command)
+{
+    std::string roff = ".SS " + RoffEscaped(command.name) + "\n\\fB" + RoffEscaped(kProgramName) + " " +
+                       RoffEscaped(command.name) + "\\fR [\\fIOPTION\\fR]... \\fI" + RoffEscaped(command.operands) +
+                       "\\fR\n.br\n" + RoffEscaped(command.summary) + "\n";
+    for (const TOptionDef& def : AllOptions(command)) {
+        roff += ".TP\n";
+        if (def.shortName != 0)
+            roff += std::string("\\fB\\-") + def.shortName + "\\fR, ";
+        roff += "\\fB\\-\\-" + RoffEscaped(def.name) + "\\fR";
+        if (def.argument == TArgument::Required)
+            roff += "=\\fI" + RoffEscaped(def.valueName) + "\\fR";
+        else if (def.argument == TArgument::Optional)
+            roff += "[=\\fI" + RoffEscaped(def.valueName) + "\\fR]";
+        roff += "\n" + RoffEscaped(def.help) + "\n";
+    }
+    if (command.details != nullptr && command.details[0] != '\0') {
+        // The help text's paragraphs, separated there by an empty line.
+        roff += ".PP\n";
+        std::string details = RoffEscaped(command.details);
+        for (std::size_t at = details.find("\n\n"); at != std::string::npos; at = details.find("\n\n", at))
+            details.replace(at, 2, "\n.PP\n");
+        if (details.front() == '\n')
+            details.erase(0, 1);
+        roff += details;
+        if (roff.back() != '\n')
+            roff += '\n';
+    }
+    return roff;
 }
 
 std::int64_t ParseCount(const std::string& option, const std::string& text, std::int64_t minimum,

@@ -49,6 +49,18 @@ TParsedArguments ParseArguments(const TCommandDef& command, int argc, char** arg
 
 std::string HelpText(const TCommandDef& command);
 
+// The same description as a section of the man page (roff, man macros): the
+// command's usage line, summary, options and details.
+std::string ManualSection(const TCommandDef& command);
+// Text for roff: backslashes and hyphens escaped, and a line that would start
+// with a control character guarded.
+std::string RoffEscaped(const std::string& text);
+// The exit status paragraph every help text ends with.
+const char* ExitStatusHelp();
+// The hidden argument that makes a subcommand print its ManualSection
+// instead of running; the build generates the man page with it.
+inline constexpr const char* kManualSectionArgument = "--roff-manual-section";
+
 // Value parsers; each throws EUsageError naming the option.
 std::int64_t ParseCount(const std::string& option, const std::string& text, std::int64_t minimum,
                         std::int64_t maximum);

@@ -141,26 +141,59 @@ std::string MimePackage(const std::vector<const TFileType*>& ownTypes)
             xml += "    <magic priority=\"50\">\n      <match type=\"string\" offset=\"0\" value=\"" +
                    XmlEscaped(type->magic) + "\"/>\n    </magic>\n";
         xml += "    <glob pattern=\"*" + XmlEscaped(type->extension) + "\"/>\n";
+        // A theme without our icons falls back to the generic archive icon.
+        xml += "    <icon name=\"" + XmlEscaped(MimeTypeIconName(type->mimeType)) + "\"/>\n";
+        xml += "    <generic-icon name=\"package-x-generic\"/>\n";
         xml += "  </mime-type>\n";
     }
     xml += "</mime-info>\n";
     return xml;
 }
 
+std::string MimeTypeList(const std::vector<std::string>& mimeTypes)
+{
+    std::string list;
+    for (const std::string& type : mimeTypes)
+        list += type + ";";
+    return list;
+}
+
+// The user's entry opens files with the program at the path it runs from.
 std::string DesktopEntry(const std::string& executablePath, const std::vector<std::string>& mimeTypes)
 {
-    std::string entry = "[Desktop Entry]\n"
-                        "Type=Application\n"
-                        "Version=1.0\n"
-                        "Name=Dorvane\n"
-                        "Comment=" + std::string(kOpenVerbText) + "\n"
-                        "Exec=" + DesktopExecLine(executablePath) + "\n"
-                        "Terminal=false\n"
-                        "Categories=Utility;\n"
-                        "MimeType=";
-    for (const std::string& type : mimeTypes)
-        entry += type + ";";
-    return entry + "\n";
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Version=1.0\n"
+           "Name=Dorvane\n"
+           "Comment=" + std::string(kOpenVerbText) + "\n"
+           "Icon=" + kApplicationIconName + "\n"
+           "Exec=" + DesktopExecLine(executablePath) + "\n"
+           "Terminal=false\n"
+           "Categories=Utility;\n"
+           "MimeType=" + MimeTypeList(mimeTypes) + "\n";
+}
+
+std::vector<const TFileType*> AllOwnTypes()
+{
+    std::vector<const TFileType*> all;
+    for (const TFileType& type : DorvaneFileTypes())
+        all.push_back(&type);
+    return all;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether a dpkg file list names path on a line of its own.
+bool FileListNames(const std::string& listPath, const std::string& path)
+{
+    std::ifstream in(listPath);
+    for (std::string line; std::getline(in, line);)
+        if (line == path)
+            return true;
+    return false;
 }
 
 // The lines of a key file's group; returns false when the file has no such group.
@@ -384,9 +417,68 @@ void RefreshDesktopCaches(const TDesktopLocations& where, bool wait)
     }
 }
 
+std::string MimeTypeIconName(const std::string& mimeType)
+{
+    std::string name = mimeType;
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+}
+
+std::string SystemMimePackage()
+{
+    return MimePackage(AllOwnTypes());
+}
+
+std::string SystemDesktopEntry()
+{
+    std::vector<std::string> mimeTypes;
+    for (const TFileType& type : DorvaneFileTypes())
+        mimeTypes.push_back(type.mimeType);
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Version=1.0\n"
+           "Name=Dorvane\n"
+           "GenericName=Dateiwerkzeuge\n"
+           "Comment=Dateien suchen, umbenennen, verschlüsseln, sicher löschen, splitten und Duplikate finden\n"
+           "Keywords=Dateien;Suchen;Umbenennen;Attribute;Verschlüsseln;Entschlüsseln;Löschen;Splitten;Duplikate;\n"
+           "Icon=" + std::string(kApplicationIconName) + "\n"
+           "Exec=" + DesktopExecLine("") + "\n"
+           "TryExec=dorvane\n"
+           "Terminal=false\n"
+           "StartupNotify=true\n"
+           "Categories=Utility;FileTools;\n"
+           "MimeType=" + MimeTypeList(mimeTypes) + "\n";
+}
+
+TInstallation DetectInstallation(const std::string& executablePath, const std::string& packageDatabase)
+{
+    TInstallation found;
+    const std::string folder = ParentFolder(executablePath);
+    if (executablePath.empty() || executablePath[0] != '/' || !EndsWith(folder, "/bin/"))
+        return found;
+    const std::string prefix = folder.substr(0, folder.size() - 4);
+    if (!FileExists(prefix + "share/applications/" + kDesktopEntryName))
+        return found;
+    found.kind = TInstallKind::Installed;
+    found.prefix = prefix;
+    // Only our own package's lists are read; the database holds thousands.
+    const std::string database = WithTrailingSeparator(packageDatabase);
+    for (const DirEntry& entry : ListDirectory(database, std::string(kPackageName) + "*.list", ListWhat::FilesOnly)) {
+        const std::string package = entry.name.substr(0, entry.name.find_first_of(":.")); // "dorvane:amd64.list"
+        if (package == kPackageName && FileListNames(database + entry.name, executablePath)) {
+            found.kind = TInstallKind::Package;
+            found.packageName = package;
+            break;
+        }
+    }
+    return found;
+}
+
 bool RegisterFileTypes(const std::string& executablePath)
 {
     try {
+        if (DetectInstallation(executablePath).kind != TInstallKind::BuildTree)
+            return true;
         const TDesktopLocations where = DesktopLocationsFromEnvironment();
         const TRegistrationOutcome outcome = WriteFileTypeRegistration(where, executablePath);
         if (outcome.changed)

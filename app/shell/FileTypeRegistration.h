@@ -22,6 +22,10 @@ const std::vector<TFileType>& DorvaneFileTypes();
 inline constexpr const char* kDesktopEntryName = "dorvane.desktop";
 inline constexpr const char* kMimePackageName = "dorvane.xml";
 inline constexpr const char* kOpenVerbText = "Öffnen mit Dorvane";
+// The icon theme names of the program and of its two file types.
+inline constexpr const char* kApplicationIconName = "dorvane";
+// The name of the Debian package the program ships in.
+inline constexpr const char* kPackageName = "dorvane";
 
 // Where the user's files and the system's definitions live (the XDG base
 // directories).
@@ -59,9 +63,41 @@ TRegistrationOutcome WriteFileTypeRegistration(const TDesktopLocations& where, c
 // detached thread and the call returns at once.
 void RefreshDesktopCaches(const TDesktopLocations& where, bool wait);
 
+// The icon theme name shared-mime-info derives from a type:
+// "application/x-dorvane-part" -> "application-x-dorvane-part".
+std::string MimeTypeIconName(const std::string& mimeType);
+
+// The files a system-wide installation ships in share/: the MIME package for
+// both types (share/mime/packages/) and the desktop entry that starts the
+// program from the search path (share/applications/).
+std::string SystemMimePackage();
+std::string SystemDesktopEntry();
+
+// How the running program came onto the machine.
+enum class TInstallKind {
+    BuildTree, // run where it was built (or copied somewhere by hand)
+    Installed, // under a prefix whose share/ holds our desktop entry (cmake --install)
+    Package,   // as above, and the package manager's file list names it
+};
+
+struct TInstallation {
+    TInstallKind kind = TInstallKind::BuildTree;
+    std::string prefix;      // "/usr/" for an installed program, else empty
+    std::string packageName; // "dorvane" for a package install, else empty
+};
+
+// An executable "<prefix>/bin/<name>" counts as installed when
+// "<prefix>/share/applications/dorvane.desktop" exists beside it; it comes
+// from a package when the file list of our package in packageDatabase
+// ("dorvane.list" or "dorvane:arch.list", as dpkg keeps them) holds its path.
+TInstallation DetectInstallation(const std::string& executablePath,
+                                 const std::string& packageDatabase = "/var/lib/dpkg/info/");
+
 // What the window calls at every start: registers both types for the user
-// and refreshes the caches in the background when something changed.
-// Failures are silent; the result only says whether everything was written.
+// and refreshes the caches in the background when something changed. An
+// installed program leaves the user's folders alone: its system-wide files
+// already do the work, and a per-user copy would shadow them. Failures are
+// silent; the result only says whether everything is in place.
 bool RegisterFileTypes(const std::string& executablePath);
 
 // The Exec value that runs executablePath with one file (desktop entry

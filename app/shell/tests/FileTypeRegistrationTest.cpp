@@ -102,6 +102,64 @@ TEST(FileTypeRegistration, PackageIsAcceptedByTheMimeDatabase)
     EXPECT_TRUE(Contains(globs, ":application/x-dorvane-encrypted:*.dvc"));
     EXPECT_TRUE(Contains(globs, ":application/x-dorvane-part:*.dvp"));
     EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "mime/magic"), "EHFS"));
+    // File managers find the type icons by these names.
+    const std::string icons = TempDir::read(where.dataHome + "mime/icons");
+    EXPECT_TRUE(Contains(icons, "application/x-dorvane-encrypted:application-x-dorvane-encrypted"));
+    EXPECT_TRUE(Contains(icons, "application/x-dorvane-part:application-x-dorvane-part"));
+    EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "mime/generic-icons"),
+                         "application/x-dorvane-part:package-x-generic"));
+}
+
+TEST(FileTypeRegistration, SystemFilesNameEveryTypeAndStartFromThePath)
+{
+    const std::string package = SystemMimePackage();
+    EXPECT_TRUE(Contains(package, "<glob pattern=\"*.dvc\"/>"));
+    EXPECT_TRUE(Contains(package, "<glob pattern=\"*.dvp\"/>"));
+    EXPECT_TRUE(Contains(package, "<icon name=\"application-x-dorvane-encrypted\"/>"));
+    EXPECT_TRUE(Contains(package, "<icon name=\"application-x-dorvane-part\"/>"));
+    const std::string entry = SystemDesktopEntry();
+    EXPECT_TRUE(Contains(entry, "\nExec=dorvane %f\n"));
+    EXPECT_TRUE(Contains(entry, "\nIcon=dorvane\n"));
+    EXPECT_TRUE(Contains(entry, "\nMimeType=application/x-dorvane-encrypted;application/x-dorvane-part;\n"));
+    EXPECT_EQ(MimeTypeIconName("application/x-dorvane-part"), "application-x-dorvane-part");
+}
+
+TEST(FileTypeRegistration, DetectsHowTheProgramWasInstalled)
+{
+    TempDir dir;
+    dir.write("usr/share/applications/dorvane.desktop", "[Desktop Entry]\n");
+    dir.write("usr/bin/dorvane", "");
+    dir.write("build/app/main/dorvane", "");
+    dir.write("opt/bin/dorvane", ""); // a prefix without our desktop entry
+    const std::string usrBin = dir / "usr/bin/dorvane";
+    dir.write("dpkg-ours/dorvane:amd64.list", "/.\n" + usrBin + "\n");
+    dir.write("dpkg-other/dorvane-tools.list", usrBin + "\n"); // another package's list
+    dir.write("dpkg-other/dorvane.list", usrBin + "-old\n");     // ours, without this file
+    const std::string noDatabase = dir / "no-database";
+
+    struct Case {
+        std::string executable;
+        std::string database;
+        TInstallKind kind;
+        std::string prefix;
+        std::string package;
+    };
+    const Case cases[] = {
+        {dir / "build/app/main/dorvane", noDatabase, TInstallKind::BuildTree, "", ""},
+        {dir / "opt/bin/dorvane", noDatabase, TInstallKind::BuildTree, "", ""},
+        {"bin/dorvane", noDatabase, TInstallKind::BuildTree, "", ""},
+        {"", noDatabase, TInstallKind::BuildTree, "", ""},
+        {usrBin, noDatabase, TInstallKind::Installed, dir / "usr/", ""},
+        {usrBin, dir / "dpkg-other", TInstallKind::Installed, dir / "usr/", ""},
+        {usrBin, dir / "dpkg-ours", TInstallKind::Package, dir / "usr/", "dorvane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable + " with " + c.database);
+        const TInstallation found = DetectInstallation(c.executable, c.database);
+        EXPECT_EQ(found.kind, c.kind);
+        EXPECT_EQ(found.prefix, c.prefix);
+        EXPECT_EQ(found.packageName, c.package);
+    }
 }
 
 TEST(FileTypeRegistration, RegisterFileTypesUsesTheUsersFolders)
@@ -113,7 +171,9 @@ TEST(FileTypeRegistration, RegisterFileTypesUsesTheUsersFolders)
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     ::setenv("PATH", dir.mkdir("no-tools").c_str(), 1); // no cache refresh behind the test's back
-    EXPECT_TRUE(RegisterFileTypes("/usr/bin/dorvane"));
+    // A program run from its build tree registers for the user.
+    const std::string built = dir / "build/app/main/dorvane";
+    EXPECT_TRUE(RegisterFileTypes(built));
     EXPECT_TRUE(FileExists(dir / "data/mime/packages/dorvane.xml"));
     EXPECT_TRUE(FileExists(dir / "data/applications/dorvane.desktop"));
     EXPECT_TRUE(FileExists(dir / "config/mimeapps.list"));
@@ -121,7 +181,16 @@ TEST(FileTypeRegistration, RegisterFileTypesUsesTheUsersFolders)
     // A data folder that cannot be written fails silently.
     dir.write("blocked", "a file where a folder should be");
     ::setenv("XDG_DATA_HOME", (dir / "blocked").c_str(), 1);
-    EXPECT_FALSE(RegisterFileTypes("/usr/bin/dorvane"));
+    EXPECT_FALSE(RegisterFileTypes(built));
+
+    // An installed program writes no per-user copies: the files of its
+    // prefix already register the types.
+    ::setenv("XDG_DATA_HOME", (dir / "data-installed").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "config-installed").c_str(), 1);
+    dir.write("prefix/share/applications/dorvane.desktop", SystemDesktopEntry());
+    EXPECT_TRUE(RegisterFileTypes(dir / "prefix/bin/dorvane"));
+    EXPECT_FALSE(FolderExists(dir / "data-installed"));
+    EXPECT_FALSE(FolderExists(dir / "config-installed"));
 
     const char* names[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "PATH"};
     for (int i = 0; i < 3; ++i)
