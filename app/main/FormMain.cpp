@@ -144,7 +144,9 @@ void TFormMain::BuildSidebar()
     m_toolButtons[0]->setChecked(true);
 
     m_labelVersion = new TLinkLabel(QStringLiteral("LabelVersion"), QString(), this);
-    m_labelVersion->setToolTip(QStringLiteral("Auf neue Version prüfen"));
+    // It opens the update panel, which shows where new versions come from;
+    // no check runs, so the hint does not promise one.
+    m_labelVersion->setToolTip(QStringLiteral("Installierte Version und Aktualisierung"));
     m_labelVersion->setGeometry(24, kHeight - 64, kSidebarWidth - 30, 18);
     connect(m_labelVersion, &TLinkLabel::clicked, this, &TFormMain::LabelVersionClick);
     auto* newVersion = new TLinkLabel(QStringLiteral("LabelNewVersion"), QStringLiteral("Neue Version verfügbar!"), this);

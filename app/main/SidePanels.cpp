@@ -2,9 +2,11 @@
 
 #include "app/main/LinkLabel.h"
 #include "app/ui/Dialogs.h"
+#include "app/ui/Paths.h"
 #include "app/ui/ToolPanel.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -157,17 +159,63 @@ TInfoPanel::TInfoPanel(const QString& rightsNotice, QWidget* parent) : QWidget(p
     layout->addWidget(rights);
 }
 
-TUpdatePanel::TUpdatePanel(const QString& version, QWidget* parent) : QWidget(parent)
+TUpdatePanel::TUpdatePanel(const QString& version, QWidget* parent)
+    : TUpdatePanel(version, DetectInstallation(PathBytes(QCoreApplication::applicationFilePath())), parent)
+{
+}
+
+TUpdatePanel::TUpdatePanel(const QString& version, const TInstallation& installation, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("LMDBackPanelUpdate"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PanelTitle(QStringLiteral("Aktualisierung"), this));
+
+    const QString prefix = DisplayPath(installation.prefix);
+    QString origin;
+    QString updates;
+    switch (installation.kind) {
+    case TInstallKind::Package:
+        origin = QStringLiteral("Installiert als Paket „%1“ der Paketverwaltung (unter %2).")
+                     .arg(QString::fromStdString(installation.packageName), prefix);
+        updates = QStringLiteral("Neue Versionen kommen über die Paketverwaltung Ihres Systems, zusammen mit den "
+                                 "übrigen Aktualisierungen (zum Beispiel „sudo apt update && sudo apt upgrade“ "
+                                 "oder die Softwareverwaltung Ihres Desktops).");
+        break;
+    case TInstallKind::Installed:
+        origin = QStringLiteral("Aus dem Quelltext gebaut und unter %1 installiert.").arg(prefix);
+        updates = QStringLiteral("Neue Versionen kommen mit einem neuen Stand des Quelltextes: aktualisieren, neu "
+                                 "bauen und erneut installieren.");
+        break;
+    case TInstallKind::BuildTree:
+        origin = QStringLiteral("Aus dem Quelltext gebaut und aus dem Build-Ordner gestartet.");
+        updates = QStringLiteral("Neue Versionen kommen mit einem neuen Stand des Quelltextes: aktualisieren und "
+                                 "neu bauen („./build.sh build“).");
+        break;
+    }
+
     auto* installed = TToolPanel::AddSection(layout, QStringLiteral("1"), QStringLiteral("Installierte Version"),
                                              QStringLiteral("Sie verwenden Dorvane %1.").arg(version));
-    Q_UNUSED(installed);
-    auto* startup = TToolPanel::AddSection(layout, QStringLiteral("2"), QStringLiteral("Automatische Prüfung"),
-        QStringLiteral("Überprüft beim Programmstart, ob eine neuere Version verfügbar ist."));
+    auto* originLabel = new QLabel(origin, this);
+    originLabel->setObjectName(QStringLiteral("LabelUpdateOrigin"));
+    originLabel->setWordWrap(true);
+    installed->addWidget(originLabel);
+
+    auto* source = TToolPanel::AddSection(layout, QStringLiteral("2"), QStringLiteral("Neue Versionen"), QString());
+    auto* updatesLabel = new QLabel(updates + QStringLiteral(" Dorvane selbst fragt keinen Server nach neuen "
+                                                             "Versionen und lädt nichts herunter."),
+                                    this);
+    updatesLabel->setObjectName(QStringLiteral("LabelUpdateSource"));
+    updatesLabel->setWordWrap(true);
+    source->addWidget(updatesLabel);
+
+    // The specified control and its stored value stay; its text no longer
+    // promises a check that nothing performs.
+    auto* startup = TToolPanel::AddSection(layout, QStringLiteral("3"), QStringLiteral("Prüfung beim Programmstart"),
+        QStringLiteral("Die Einstellung wird gespeichert. Eine Prüfung auf neue Versionen findet beim "
+                       "Programmstart nicht statt, weil es keinen Update-Server gibt; neue Versionen "
+                       "erhalten Sie wie oben beschrieben."));
     FlatCheckBoxUpdateStartup = new QCheckBox(QStringLiteral("Bei Programmstart prüfen"), this);
     FlatCheckBoxUpdateStartup->setObjectName(QStringLiteral("FlatCheckBoxUpdateStartup"));
     FlatCheckBoxUpdateStartup->setChecked(true);

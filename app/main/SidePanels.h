@@ -3,6 +3,7 @@
 // settings panel, the information panel and the update panel.
 
 #include "app/engine/Settings.h"
+#include "app/shell/FileTypeRegistration.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,10 +42,16 @@ public:
     TInfoPanel(const QString& rightsNotice, QWidget* parent = nullptr);
 };
 
+// Shows the installed version and where new versions come from. There is no
+// update server: a package install is updated by the package manager, a
+// build from source by a new build. The start-up check box keeps its stored
+// value, and the panel says plainly that no check runs.
 class TUpdatePanel final : public QWidget {
     Q_OBJECT
 public:
+    // For the running program (found from its own path).
     TUpdatePanel(const QString& version, QWidget* parent = nullptr);
+    TUpdatePanel(const QString& version, const TInstallation& installation, QWidget* parent = nullptr);
     QCheckBox* FlatCheckBoxUpdateStartup;
 };
 

@@ -1,6 +1,7 @@
 // Program entry: the application, German translations, the general error
 // handler, then the main window until it is closed.
 
+#include "app/main/AppIcon.h"
 #include "app/main/FormMain.h"
 #include "app/main/Skin.h"
 #include "app/ui/Dialogs.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Velbrook"));
     QApplication::setApplicationDisplayName(QStringLiteral("Dorvane"));
     QApplication::setDesktopFileName(QStringLiteral("dorvane"));
+    QApplication::setWindowIcon(dorvane::ui::ApplicationIcon());
 
     QTranslator qtTranslations;
     if (qtTranslations.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -1,0 +1,13 @@
+#include "app/main/AppIcon.h"
+
+namespace dorvane::ui {
+
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/dorvane.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace dorvane::ui
