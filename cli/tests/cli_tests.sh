@@ -237,6 +237,8 @@ case_password_sources() {
         type_slowly one two | timeout 20 script -qec "$CLI encrypt -q f.txt" /dev/null >tty.txt 2>&1
         expect_grep 'passwords differ' tty.txt
         expect_missing f.txt.dvc
+    else
+        echo "skipped: the part that needs script (package bsdutils is not installed)"
     fi
 }
 
@@ -329,6 +331,8 @@ case_search_output() {
     if command -v script >/dev/null; then
         script -qec "$CLI search -e dat many" /dev/null >tty.txt 2>&1
         [ "$(grep -c 'other-.*\.dat' tty.txt)" -eq 1500 ] || fail "terminal output: $(grep -c dat tty.txt) lines"
+    else
+        echo "skipped: the part that needs script (package bsdutils is not installed)"
     fi
 }
 
@@ -363,6 +367,8 @@ want = [sorted(root + name for name in pair)
 assert sorted(groups) == sorted(want), groups
 assert all(len(g["digest"]) == 64 for g in data["groups"])
 PY
+    else
+        echo "skipped: the part that needs python3 (package python3 is not installed)"
     fi
     expect_status 0 "$CLI" dupes -q --min-size=0 --include-empty d
     expect_grep "$WORK/d/x/e1" out.txt
@@ -423,6 +429,8 @@ case_progress_only_on_terminal() {
         script -qec "$CLI encrypt --password-file=pw --method=ppm:speed --copies-to=t p.bin" /dev/null >tty.txt 2>&1
         grep -q '%' tty.txt || fail "no progress line on a terminal"
         grep -q $'\r' tty.txt || fail "the progress line should be redrawn in place"
+    else
+        echo "skipped: the part that needs script (package bsdutils is not installed)"
     fi
 }
 
