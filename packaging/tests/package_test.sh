@@ -7,7 +7,7 @@
 set -euo pipefail
 config=$1
 
-for tool in cpack dpkg-deb; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIPPED: $tool is not installed (./build.sh installs it)"
         exit 77
@@ -75,14 +75,10 @@ for name in $(sed -n 's/.*<icon name="\([^"]*\)".*/\1/p' "$share/mime/packages/d
     [ -f "$share/icons/hicolor/48x48/mimetypes/$name.png" ] || fail "MIME package names icon '$name', which is not shipped"
 done
 # Each PNG has the size of its folder.
-if command -v file >/dev/null; then
-    while read -r png; do
-        size=$(basename "$(dirname "$(dirname "$png")")")
-        file "$png" | grep -q "${size%x*} x ${size#*x}," || fail "$png is not $size: $(file -b "$png")"
-    done < <(find "$share/icons" -name '*.png')
-else
-    echo "skipped: the PNG sizes (file is not installed)"
-fi
+while read -r png; do
+    size=$(basename "$(dirname "$(dirname "$png")")")
+    file "$png" | grep -q "${size%x*} x ${size#*x}," || fail "$png is not $size: $(file -b "$png")"
+done < <(find "$share/icons" -name '*.png')
 
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$share/applications/dorvane.desktop" || fail "desktop-file-validate refuses the desktop entry"
