@@ -379,6 +379,12 @@ TRegistrationOutcome WriteFileTypeRegistration(const TDesktopLocations& where, c
                                               DesktopEntry(executablePath, outcome.handledTypes));
     outcome.ok = package.ok && entry.ok;
     outcome.changed = package.changed || entry.changed;
+    // The names the entry and the package give, found in the user's theme.
+    for (const TThemeIcon& icon : RegistrationIcons()) {
+        const TWriteResult written =
+            WriteIfChanged(where.dataHome + "icons/hicolor/scalable/" + icon.path, icon.content);
+        outcome.ok = outcome.ok && written.ok;
+    }
 
     // Only our own types become ours by default, and only where the user (or
     // the system) has not chosen a program for them.

@@ -53,7 +53,8 @@ struct TRegistrationOutcome {
 };
 
 // Writes the package, the desktop entry (Exec = executablePath, quoted, and
-// %f) and the defaults; files already up to date are left alone. An extension
+// %f), the icons into the user's hicolor theme and the defaults; files
+// already up to date are left alone. An extension
 // that already has a type of another package is handled under that type, and
 // the defaults of such a type are not touched.
 TRegistrationOutcome WriteFileTypeRegistration(const TDesktopLocations& where, const std::string& executablePath);
@@ -62,6 +63,15 @@ TRegistrationOutcome WriteFileTypeRegistration(const TDesktopLocations& where, c
 // folders where those tools are installed. Without wait the tools run on a
 // detached thread and the call returns at once.
 void RefreshDesktopCaches(const TDesktopLocations& where, bool wait);
+
+// An icon of the program's own, in the hicolor theme's scalable folder.
+struct TThemeIcon {
+    const char* path;    // below hicolor/scalable/: "apps/dorvane.svg"
+    const char* content; // the SVG
+};
+
+// The program icon and the icons of both file types.
+const std::vector<TThemeIcon>& RegistrationIcons();
 
 // The icon theme name shared-mime-info derives from a type:
 // "application/x-dorvane-part" -> "application-x-dorvane-part".

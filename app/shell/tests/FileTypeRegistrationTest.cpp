@@ -46,6 +46,11 @@ TEST(FileTypeRegistration, WritesPackageDesktopEntryAndDefaultsOnce)
     EXPECT_TRUE(Contains(entry, "\nExec=\"/opt/Dorvane 1/dorvane\" %f\n"));
     EXPECT_TRUE(Contains(entry, "\nMimeType=application/x-dorvane-encrypted;application/x-dorvane-part;\n"));
     EXPECT_TRUE(Contains(entry, "Öffnen mit Dorvane"));
+    EXPECT_TRUE(Contains(entry, "\nIcon=dorvane\n"));
+    // The icons the entry and the package name, in the user's theme.
+    for (const char* icon : {"apps/dorvane.svg", "mimetypes/application-x-dorvane-encrypted.svg",
+                             "mimetypes/application-x-dorvane-part.svg"})
+        EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "icons/hicolor/scalable/" + icon), "<svg")) << icon;
 
     EXPECT_EQ(TempDir::read(where.configHome + "mimeapps.list"),
               "[Default Applications]\n"
