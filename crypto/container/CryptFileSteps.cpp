@@ -177,8 +177,9 @@ TCryptFileResult EncryptOneFile(const std::string& source, const TCryptOptions& 
         CopyFileTimes(times, out.output);
         // The container is complete and flushed to disk at this point.
         if (options.originals && DeletionTypeRemoves(options.deletionType) && FileExists(out.output)) {
-            const TRemoval removal =
-                RemoveByDeletionType(source, options.deletionType, shredder, read ? &*read : nullptr);
+            // Without a stamp there is nothing to tell the original by.
+            const TRemoval removal = read ? RemoveByDeletionType(source, options.deletionType, shredder, &*read)
+                                          : TRemoval{false, "refused: the file could not be identified"};
             if (!removal.removed)
                 return Outcome(TCryptFileResult::Failed, out,
                                "the container was written, but the original was kept: " + removal.reason);
