@@ -191,9 +191,10 @@ case_interrupt_leaves_no_partial_output() {
     "$CLI" encrypt -q --password-file=pw --method=ppm:speed big >out.txt 2>err.txt &
     local pid=$!
     set +m
-    # Wait until the first output file (a hidden temporary one) appears.
+    # Wait until the first file is being read (the output is an unnamed
+    # temporary file, so nothing shows in the folder before it is complete).
     for _ in $(seq 1 400); do
-        [ "$(ls -A big | wc -l)" -gt 3 ] && break
+        ls -l /proc/$pid/fd 2>/dev/null | grep -q '/big/' && break
         sleep 0.01
     done
     kill -INT $pid
