@@ -5,12 +5,11 @@
 #include "app/engine/Settings.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
-#include "cli/CryptSteps.h"
+#include "cli/CryptReport.h"
 #include "cli/Password.h"
 #include "crypto/container/CompressionMethod.h"
 #include "shredder/engine/FileShredder.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace dorvane::cli {
@@ -23,8 +22,11 @@ const TCommandDef kEncrypt = {
     "Encrypt files into password-protected .dvc containers (AES, compressed first).",
     "A folder stands for every file below it. By default each file is replaced by its\n"
     "container NAME.dvc and the original is deleted as the settings' deletion method says;\n"
-    "with --copies-to the originals stay and the containers go to DIR.\n"
+    "with --copies-to the originals stay and the containers go to DIR. An existing\n"
+    "container of the output name is never replaced unless --overwrite is given.\n"
     "Without --password-file or --password-fd the password is asked for twice on the terminal.\n"
+    "The password may use only characters of Windows-1252 (the container format's\n"
+    "character set); others would all become '?'.\n"
     "\nMETHOD is a number 0..9 of the method table, or TYPE[:PRIORITY] with TYPE one of\n"
     "none, zlib, bzip2, ppm and PRIORITY one of speed, size, balanced (default: the\n"
     "settings' priority). Without --method the settings' compression is used.\n",
@@ -33,6 +35,7 @@ const TCommandDef kEncrypt = {
         {"method", 'm', TArgument::Required, "METHOD", "compression method (see below)"},
         {"delete", 0, TArgument::Required, "HOW",
          "how originals are deleted: plain, low (1 pass), normal (3 passes), high (7 passes)"},
+        {"overwrite", 0, TArgument::None, nullptr, "replace an existing container of the output name"},
         kPasswordFileOption,
         kPasswordFdOption,
     }};
@@ -70,15 +73,20 @@ int Encrypt(const TParsedArguments& arguments)
             options.method = ParseMethod(*value, settings);
         else if (name == "delete")
             options.deletionType = static_cast<int>(ParseChoice(name, *value, kDeletions));
+        else if (name == "overwrite")
+            options.overwriteExisting = true;
     }
     if (arguments.operands.empty())
         throw EUsageError("no files or folders given");
 
     const std::optional<std::string> password = ReadPassword(passwordSource, /*confirm=*/true);
+    if (password && !PasswordFitsCompatibleFormat(*password))
+        throw EUsageError("the password contains characters outside Windows-1252, which the container format "
+                          "cannot keep apart (they would all become '?')");
     TSession session(kEncrypt.name, arguments.quiet);
     if (!password)
         return session.ExitStatus();
-    options.password = PasswordBytes(*password);
+    SetTypedPassword(options, *password);
     options.originals = !copiesTo.has_value();
     if (copiesTo)
         options.outputFolder = PreparedOutputFolder("copies-to", *copiesTo);
@@ -90,19 +98,12 @@ int Encrypt(const TParsedArguments& arguments)
                         [&files](const std::string& path) { files.push_back(path); });
 
     TFileShredder shredder;
-    shredder.SetOnProgress([&session](TFileShredder&, TPromille progress, TMaxLoop, TMaxLoop) {
-        session.Bar().Update(progress, 1000);
-    });
-    const ContainerProgress progress = [&session](double percent, bool& cancel) {
-        session.Bar().Update(static_cast<std::int64_t>(std::nearbyint(percent)), 100);
-        cancel = session.Cancelled();
+    TCryptRunHooks hooks;
+    hooks.beforeRow = [&](std::size_t index) { session.StartItem(index, files.size(), files[index]); };
+    hooks.afterRow = [&](std::size_t index, const TCryptRowOutcome& outcome) {
+        ReportCryptRow(session, files[index], outcome);
     };
-    for (std::size_t i = 0; i < files.size() && !session.Cancelled(); ++i) {
-        session.StartItem(i, files.size(), files[i]);
-        const TCryptStep step = EncryptFileStep(files[i], options, progress, shredder);
-        if (step.result == TCryptFileResult::Failed)
-            session.Fail(files[i], step.reason);
-    }
+    EncryptFiles(files, options, run, hooks, shredder);
     return session.ExitStatus();
 }
 

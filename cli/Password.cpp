@@ -2,7 +2,6 @@
 
 #include "cli/Interrupt.h"
 #include "cli/OptionParser.h"
-#include "platform/engine/Text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -154,11 +153,6 @@ std::optional<std::string> ReadPassword(const TPasswordSource& source, bool conf
     if (password && password->empty())
         throw EUsageError("the password is empty");
     return password;
-}
-
-std::string PasswordBytes(const std::string& utf8)
-{
-    return Utf8ToCp1252(utf8);
 }
 
 } // namespace dorvane::cli

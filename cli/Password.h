@@ -20,10 +20,6 @@ struct TPasswordSource {
 // nothing when Ctrl-C ended the prompt.
 std::optional<std::string> ReadPassword(const TPasswordSource& source, bool confirm);
 
-// The bytes the containers take: Windows-1252, unconvertible characters as
-// '?', so containers move between this program and Windows systems.
-std::string PasswordBytes(const std::string& utf8);
-
 } // namespace dorvane::cli
 
 #include "cli/OptionParser.h"

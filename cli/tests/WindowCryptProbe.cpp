@@ -1,16 +1,17 @@
-// The window's per-file encrypt and decrypt steps, run from a script: the
-// command-line tests check that containers move between the two front ends.
+// The window's encrypt and decrypt runs (the engine's batch the window calls),
+// run from a script: the command-line tests check that containers move
+// between the two front ends.
 //
 //   window-crypt-probe encrypt METHOD PASSWORD FILE...   (originals replaced)
 //   window-crypt-probe decrypt PASSWORD CONTAINER...
 // Exit status 0 when every file was done, 1 otherwise.
 
-#include "crypto/container/CryptFileSteps.h"
-#include "platform/engine/Text.h"
+#include "crypto/container/CryptBatch.h"
 #include "shredder/engine/FileShredder.h"
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -23,15 +24,11 @@ int main(int argc, char** argv)
     TCryptOptions options;
     if (encrypt)
         options.method = std::atoi(argv[next++]);
-    options.password = Utf8ToCp1252(argv[next++]);
-    const ContainerProgress progress = [](double, bool&) {};
+    SetTypedPassword(options, argv[next++]);
+    const std::vector<std::string> files(argv + next, argv + argc);
+    const RunControl run;
     TFileShredder shredder;
-    int status = 0;
-    for (int i = next; i < argc; ++i) {
-        const TCryptFileResult result =
-            encrypt ? EncryptOneFile(argv[i], options, progress, shredder) : DecryptOneFile(argv[i], options, progress);
-        if (result != TCryptFileResult::Done)
-            status = 1;
-    }
-    return status;
+    const TCryptRunSummary summary = encrypt ? EncryptFiles(files, options, run, {}, shredder)
+                                             : DecryptFiles(files, options, run, {});
+    return summary.successes == summary.total ? 0 : 1;
 }

@@ -191,9 +191,10 @@ case_interrupt_leaves_no_partial_output() {
     "$CLI" encrypt -q --password-file=pw --method=ppm:speed big >out.txt 2>err.txt &
     local pid=$!
     set +m
-    # Wait until the first output file (a hidden temporary one) appears.
+    # Wait until the first file is being read (the output is an unnamed
+    # temporary file, so nothing shows in the folder before it is complete).
     for _ in $(seq 1 400); do
-        [ "$(ls -A big | wc -l)" -gt 3 ] && break
+        ls -l /proc/$pid/fd 2>/dev/null | grep -q '/big/' && break
         sleep 0.01
     done
     kill -INT $pid
@@ -417,6 +418,64 @@ case_attrib() {
     [ -w t/one ] || fail "read-only should be cleared"
     expect_status 1 "$CLI" attrib -q --read-only=set t/none
     expect_grep 'No such file' err.txt
+}
+
+# What encrypt and decrypt refuse to lose: an existing container, a
+# container of the same run, a damaged header's promise of an empty file;
+# what they keep: permission bits; what they read: unencrypted containers.
+case_crypt_safety() {
+    write_password pw secret
+    umask 022
+    # An existing container is kept unless --overwrite is given.
+    printf 'new content' >brief.txt
+    printf 'the only good container' >brief.txt.dvc
+    expect_status 1 "$CLI" encrypt -q --password-file=pw brief.txt
+    expect_grep 'brief.txt.dvc": the output file exists already' err.txt
+    expect_grep 'the only good container' brief.txt.dvc
+    expect_present brief.txt
+    expect_status 0 "$CLI" encrypt -q --password-file=pw --overwrite brief.txt
+    expect_missing brief.txt
+    expect_status 0 "$CLI" decrypt -q --password-file=pw brief.txt.dvc
+    expect_grep 'new content' brief.txt
+    # Two files of one name into one folder: the second fails, the first stays.
+    mkdir -p bank1 bank2
+    printf 'eins' >bank1/konto.txt
+    printf 'zwei' >bank2/konto.txt
+    expect_status 1 "$CLI" encrypt -q --password-file=pw --copies-to=out bank1/konto.txt bank2/konto.txt
+    expect_grep 'is taken by another file of this run' err.txt
+    expect_status 0 "$CLI" decrypt -q --password-file=pw -o back out/konto.txt.dvc
+    expect_grep eins back/konto.txt
+    # A file named twice (itself and through its folder) is done once.
+    expect_status 0 "$CLI" decrypt -q --password-file=pw out/konto.txt.dvc out
+    [ ! -s err.txt ] || fail "a repeated file reported: $(cat err.txt)"
+    expect_missing out/konto.txt.dvc
+    # Permission bits travel both ways.
+    printf 'private' >private.txt
+    chmod 600 private.txt
+    expect_status 0 "$CLI" encrypt -q --password-file=pw private.txt
+    [ "$(stat -c %a private.txt.dvc)" = 600 ] || fail "container mode $(stat -c %a private.txt.dvc), expected 600"
+    expect_status 0 "$CLI" decrypt -q --password-file=pw private.txt.dvc
+    [ "$(stat -c %a private.txt)" = 600 ] || fail "decrypted mode $(stat -c %a private.txt), expected 600"
+    # A header whose extra size reaches the end of the file is damaged: the
+    # container stays and no empty file appears.
+    seq 1 3000 >numbers.txt
+    expect_status 0 "$CLI" encrypt -q --password-file=pw numbers.txt
+    cp numbers.txt.dvc kept.dvc
+    printf '\xf0\xff\xff\x7f' | dd of=numbers.txt.dvc bs=1 seek=14 conv=notrunc status=none
+    expect_status 1 "$CLI" decrypt -q --password-file=pw numbers.txt.dvc
+    expect_grep 'has invalid header.' err.txt
+    expect_present numbers.txt.dvc
+    expect_missing numbers.txt
+    # A container without a password opens with any password.
+    printf 'offen' >open.txt
+    expect_status 0 "$PROBE" encrypt 1 '' open.txt
+    expect_status 0 "$CLI" decrypt -q --password-file=pw open.txt.dvc
+    expect_grep offen open.txt
+    # Passwords the format cannot keep apart are refused for encryption.
+    write_password cyrillic 'пароль'
+    expect_status 2 "$CLI" encrypt -q --password-file=cyrillic open.txt
+    expect_grep 'outside Windows-1252' err.txt
+    expect_missing open.txt.dvc
 }
 
 # The progress line goes to a terminal only: never into a file or a pipe.

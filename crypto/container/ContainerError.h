@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace dorvane {
 
@@ -21,18 +22,23 @@ enum class TContainerErrorKind {
     CompressionFailed, // "Compression error."
     DecompressionFailed, // "Decompression error."
     InvalidLength,     // "DecompressAndDecryptBuffer error: Invalid length of compressed data"
+    SourceChanged,     // "File "..." changed while it was being read."
 };
 
 class EContainerError final : public std::runtime_error {
 public:
-    EContainerError(TContainerErrorKind kind, const std::string& message)
-        : std::runtime_error(message), m_kind(kind)
+    // detail: the system's word on why (for a file that could not be created
+    // or written), kept apart so the message stays the format's own text.
+    EContainerError(TContainerErrorKind kind, const std::string& message, std::string detail = {})
+        : std::runtime_error(message), m_kind(kind), m_detail(std::move(detail))
     {
     }
     TContainerErrorKind Kind() const noexcept { return m_kind; }
+    const std::string& Detail() const noexcept { return m_detail; }
 
 private:
     TContainerErrorKind m_kind;
+    std::string m_detail;
 };
 
 } // namespace dorvane

@@ -1,7 +1,9 @@
 #include "crypto/container/CryptFileSteps.h"
 
 #include "crypto/container/ContainerError.h"
+#include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
+#include "platform/engine/Text.h"
 #include "shredder/engine/FileShredder.h"
 
 #include <cerrno>
@@ -27,36 +29,77 @@ void CopyFileTimes(const std::optional<FileTimes>& times, const std::string& to)
         (void)SetFileTimes(to, *times);
 }
 
-// The original of a finished container goes as the deletion type says: 0
-// plainly, 1 to 3 through the shredder; other values keep it. On failure,
-// reason says why (the system's word where there is one).
-bool RemoveOriginal(const std::string& source, int deletionType, TFileShredder& shredder, std::string& reason)
+bool DeletionTypeRemoves(int deletionType)
 {
-    if (const auto attributes = GetFileAttributes(source); attributes && (*attributes & kAttrReadOnly) != 0)
-        (void)SetFileAttributes(source, *attributes & ~kAttrReadOnly);
+    return deletionType >= 0 && deletionType <= 3;
+}
+
+bool DeletionTypeOverwrites(int deletionType)
+{
+    return deletionType >= 1 && deletionType <= 3;
+}
+
+std::string SystemText(int error, const char* fallback)
+{
+    return error != 0 ? std::string(std::strerror(error)) : std::string(fallback);
+}
+
+struct TRemoval {
+    bool removed = false;
+    std::string reason; // why not, when not removed
+};
+
+// Removes path as deletion type 0 (plainly) or 1 to 3 (through the shredder)
+// says, but only while it is still the file expected describes (same device
+// and inode, same size and times): a file renamed, replaced or written to
+// since it was read is somebody else's now. The read-only attribute is
+// cleared first and given back when the removal fails. A regular file with
+// other hard links is not overwritten: that would empty every other name.
+TRemoval RemoveByDeletionType(const std::string& path, int deletionType, TFileShredder& shredder,
+                              const TFileStamp* expected)
+{
+    const std::optional<TFileStamp> now = StampOf(path);
+    if (!now)
+        return {false, "the file is gone"};
+    if (expected != nullptr && !now->SameFileUnchanged(*expected))
+        return {false, "refused: the file is no longer the one that was read"};
+    if (DeletionTypeOverwrites(deletionType) && now->links > 1)
+        return {false, "refused: the file has further hard links, overwriting it would empty them too"};
+
+    const std::optional<std::uint32_t> attributes = GetFileAttributes(path);
+    const bool readOnly = attributes && (*attributes & kAttrReadOnly) != 0;
+    if (readOnly && !SetFileAttributes(path, *attributes & ~kAttrReadOnly))
+        return {false, "the read-only attribute could not be cleared: " + SystemText(errno, "refused")};
+    TRemoval result;
     errno = 0;
-    bool removed = true;
-    switch (deletionType) {
-    case 0:
-        removed = DeleteFilePlain(source);
-        break;
-    case 1:
-    case 2:
-    case 3: {
-        static constexpr TSecurityLevel kLevels[] = {slLowest, slLower, slNormal};
-        shredder.SetSecurityLevel(kLevels[deletionType - 1]);
-        removed = shredder.DeleteFile(source, true);
-        break;
+    try {
+        if (deletionType == 0) {
+            result.removed = DeleteFilePlain(path);
+        } else {
+            static constexpr TSecurityLevel kLevels[] = {slLowest, slLower, slNormal};
+            shredder.SetSecurityLevel(kLevels[deletionType - 1]);
+            result.removed = shredder.DeleteFile(path, true);
+        }
+        if (!result.removed)
+            result.reason = SystemText(errno, "deletion failed");
+    } catch (const std::exception& error) {
+        result.reason = error.what();
     }
-    default:
-        break; // other values keep the original by design
-    }
-    if (!removed) {
-        const int error = errno;
-        reason = "the container was written, but the original could not be deleted: " +
-                 (error != 0 ? std::string(std::strerror(error)) : std::string("deletion failed"));
-    }
-    return removed;
+    if (!result.removed && readOnly && FileExists(path))
+        (void)SetFileAttributes(path, *attributes);
+    return result;
+}
+
+enum class TContainerRemoval { Removed, Changed, Kept };
+
+// A container that was decrypted in originals mode goes plainly (a read-only
+// one is kept), and only while it is still the very file that was read.
+TContainerRemoval RemoveDecryptedContainer(const std::string& container, const std::optional<TFileStamp>& read)
+{
+    const std::optional<TFileStamp> now = StampOf(container);
+    if (!read || !now || !now->SameFileUnchanged(*read))
+        return TContainerRemoval::Changed;
+    return DeleteFilePlain(container) ? TContainerRemoval::Removed : TContainerRemoval::Kept;
 }
 
 TCryptFileResult Outcome(TCryptFileResult result, TCryptFileReport& report, std::string reason = {})
@@ -66,7 +109,39 @@ TCryptFileResult Outcome(TCryptFileResult result, TCryptFileReport& report, std:
     return result;
 }
 
+// The container's message, with the system's reason where the container
+// gives one ("Cannot create file "x": the output file exists already").
+std::string ReasonOf(const std::exception& error)
+{
+    if (const auto* container = dynamic_cast<const EContainerError*>(&error);
+        container != nullptr && !container->Detail().empty())
+        return std::string(error.what()) + ": " + container->Detail();
+    return error.what();
+}
+
+// The restored file is named by the container without its last four
+// characters. A container renamed to "data.bin" would restore into "data"
+// and replace a file nobody chose, so such names are refused.
+bool HasContainerExtension(const std::string& path)
+{
+    const std::string name = FileNameOf(path);
+    return name.size() > 4 && AsciiLower(ExtensionOf(name)) == ".dvc";
+}
+
 } // namespace
+
+void SetTypedPassword(TCryptOptions& options, const std::string& utf8)
+{
+    options.passwordUtf8 = utf8;
+    options.password = Utf8ToCp1252(utf8);
+}
+
+bool PasswordFitsCompatibleFormat(std::string_view utf8)
+{
+    // Every character with a Windows-1252 form comes back unchanged from the
+    // round trip; anything else (and any byte that is not UTF-8) became '?'.
+    return Cp1252ToUtf8(Utf8ToCp1252(utf8)) == utf8;
+}
 
 std::string EncryptedOutputName(const std::string& source, const TCryptOptions& options)
 {
@@ -85,21 +160,34 @@ TCryptFileResult EncryptOneFile(const std::string& source, const TCryptOptions& 
     TCryptFileReport ignored;
     TCryptFileReport& out = report != nullptr ? *report : ignored;
     try {
+        if (!options.sealed && !options.passwordUtf8.empty() && !PasswordFitsCompatibleFormat(options.passwordUtf8))
+            return Outcome(TCryptFileResult::Failed, out, kPasswordOutsideCp1252);
+        // What the original is before it is read: only this file may go later.
+        const std::optional<TFileStamp> read = StampOf(source);
         const auto times = GetFileTimes(source);
         if (FileIsEncrypted(source)) // a container is not encrypted again
             return Outcome(TCryptFileResult::Failed, out, "the file already is an encrypted container");
         out.output = EncryptedOutputName(source, options);
-        if (!CompressAndEncryptFile(source, out.output, options.password, progress, options.method, options.threads))
+        const TExistingDestination existing =
+            options.overwriteExisting ? TExistingDestination::Replace : TExistingDestination::Refuse;
+        if (!CompressAndEncryptFile(source, out.output, options.password, progress, options.method, options.threads,
+                                    existing))
             return Outcome(TCryptFileResult::Cancelled, out, "cancelled");
+        out.outputWritten = true;
         CopyFileTimes(times, out.output);
         // The container is complete and flushed to disk at this point.
-        if (options.originals && FileExists(out.output) &&
-            !RemoveOriginal(source, options.deletionType, shredder, out.reason))
-            return TCryptFileResult::Failed;
+        if (options.originals && DeletionTypeRemoves(options.deletionType) && FileExists(out.output)) {
+            // Without a stamp there is nothing to tell the original by.
+            const TRemoval removal = read ? RemoveByDeletionType(source, options.deletionType, shredder, &*read)
+                                          : TRemoval{false, "refused: the file could not be identified"};
+            if (!removal.removed)
+                return Outcome(TCryptFileResult::Failed, out,
+                               "the container was written, but the original was kept: " + removal.reason);
+        }
         return TCryptFileResult::Done;
     } catch (const std::exception& error) {
         // The container's message, or the system's from the shredder.
-        return Outcome(TCryptFileResult::Failed, out, error.what());
+        return Outcome(TCryptFileResult::Failed, out, ReasonOf(error));
     }
 }
 
@@ -109,21 +197,33 @@ TCryptFileResult DecryptOneFile(const std::string& container, const TCryptOption
     TCryptFileReport ignored;
     TCryptFileReport& out = report != nullptr ? *report : ignored;
     try {
+        const std::optional<TFileStamp> read = StampOf(container);
         const auto times = GetFileTimes(container);
-        if (!FileIsEncrypted(container))
+        if (!FileIsContainer(container))
             return Outcome(TCryptFileResult::Failed, out,
                            FileExists(container)
                                ? "File \"" + container + "\" is not an encrypted container file or has invalid header."
                                : "Cannot open file \"" + container + "\"");
+        if (!HasContainerExtension(container))
+            return Outcome(TCryptFileResult::Failed, out,
+                           "the name does not end in .dvc, so there is no name for the restored file");
         out.output = DecryptedOutputName(container, options);
         if (!DecompressAndDecryptFile(container, out.output, options.password, progress, options.threads))
             return Outcome(TCryptFileResult::Cancelled, out, "cancelled");
+        out.outputWritten = true;
         CopyFileTimes(times, out.output);
-        if (options.originals && FileExists(out.output) && !DeleteFilePlain(container))
-            out.warning = "decrypted; the container stays (read-only or not deletable)";
+        if (options.originals && FileExists(out.output)) {
+            const TContainerRemoval removal = RemoveDecryptedContainer(container, read);
+            if (removal == TContainerRemoval::Changed)
+                return Outcome(TCryptFileResult::Failed, out,
+                               "the file was decrypted, but the container was kept: refused: it is no longer the "
+                               "one that was read");
+            if (removal == TContainerRemoval::Kept)
+                out.warning = "decrypted; the container stays (read-only or not deletable)";
+        }
         return TCryptFileResult::Done;
     } catch (const std::exception& error) {
-        return Outcome(TCryptFileResult::Failed, out, error.what());
+        return Outcome(TCryptFileResult::Failed, out, ReasonOf(error));
     }
 }
 

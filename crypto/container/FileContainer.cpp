@@ -8,8 +8,9 @@
 #include "crypto/container/ContainerError.h"
 #include "crypto/container/PayloadCipher.h"
 #include "crypto/container/RecordDecoder.h"
-#include "platform/engine/SafeOutputFile.h"
+#include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
+#include "platform/engine/SafeOutputFile.h"
 
 #include <algorithm>
 #include <array>
@@ -45,6 +46,15 @@ std::exception_ptr Error(TContainerErrorKind kind, const std::string& text, cons
                        const std::string& tail = {})
 {
     throw EContainerError(kind, text + Quoted(name) + tail);
+}
+
+// The output could not be created or written: the format's message, and the
+// writer's reason ("the output file exists already", "No space left on
+// device", ...) as the detail.
+[[noreturn]] void FailOutput(TContainerErrorKind kind, const std::string& text, const TSafeOutputFile& output,
+                             const std::string& name)
+{
+    throw EContainerError(kind, text + Quoted(name), output.Error());
 }
 
 // A read-only handle on a regular file, closed on every path. Anything else
@@ -94,11 +104,37 @@ public:
         return static_cast<std::int64_t>(done);
     }
     bool SeekTo(std::int64_t position) { return lseek(m_fd, position, SEEK_SET) == position; }
+    std::optional<TFileStamp> Stamp() const { return StampOfDescriptor(m_fd); }
+    // The permission bits an output made from this file takes (never the
+    // set-id or sticky bits).
+    mode_t PermissionBits() const
+    {
+        struct stat info{};
+        return fstat(m_fd, &info) == 0 ? (info.st_mode & 0777) : 0600;
+    }
 
 private:
     int m_fd;
     bool m_notRegular = false;
 };
+
+// Fails when the file behind input is no longer as it was when the read
+// began: data appended or edited in place during the read would be missing
+// from the output, and the original may be deleted after it.
+void FailIfChanged(const TInputFile& input, const std::optional<TFileStamp>& atStart, const std::string& source)
+{
+    const std::optional<TFileStamp> now = input.Stamp();
+    if (!atStart || !now || !now->SameFileUnchanged(*atStart))
+        Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
+}
+
+TSafeOutputOptions OutputOptionsFor(const TInputFile& input, TExistingDestination existing)
+{
+    TSafeOutputOptions options;
+    options.existing = existing;
+    options.mode = input.PermissionBits();
+    return options;
+}
 
 std::array<std::uint8_t, kCheckBlockSize> PlainCheckBlock()
 {
@@ -232,18 +268,20 @@ void ReleaseLargeBuffers(TBlockJob& job)
 } // namespace
 
 bool CompressAndEncryptFile(const std::string& source, const std::string& dest, std::string_view password,
-                            const ContainerProgress& progress, int method, unsigned threads)
+                            const ContainerProgress& progress, int method, unsigned threads,
+                            TExistingDestination existing)
 {
     TInputFile input(source);
     if (!input.IsOpen())
         Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", source);
+    const std::optional<TFileStamp> atStart = input.Stamp();
     TSafeOutputFile output;
-    if (!output.Create(dest))
-        Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
+    if (!output.Create(dest, OutputOptionsFor(input, existing)))
+        FailOutput(TContainerErrorKind::CreateFailed, "Cannot create file ", output, dest);
 
     const auto header = BuildFileHeader(password, method);
     if (!output.Write(header.data(), header.size()))
-        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
 
     const std::int64_t size = input.Size();
     if (size < 0)
@@ -283,14 +321,15 @@ bool CompressAndEncryptFile(const std::string& source, const std::string& dest, 
         if (!job.ok)
             throw EContainerError(TContainerErrorKind::CompressionFailed, "Compression error.");
         if (!output.Write(job.output.data(), job.output.size()))
-            Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+            FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
         const std::int64_t position = job.position;
         pipeline.ReleaseOldest();
         if (CancelRequested(progress, position, size))
             return false; // the workers are joined and the temporary file goes with output
     }
+    FailIfChanged(input, atStart, source);
     if (!output.Commit())
-        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
     return true;
 }
 
@@ -300,24 +339,31 @@ bool DecompressAndDecryptFile(const std::string& source, const std::string& dest
     TInputFile input(source);
     if (!input.IsOpen())
         Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", source);
+    const std::optional<TFileStamp> atStart = input.Stamp();
 
     std::array<std::uint8_t, kFileHeaderSize> header{};
     if (input.ReadFull(header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
         Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+    const std::int64_t size = input.Size();
+    if (size < 0)
+        Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+    // Extra bytes are allowed before the first record, but they cannot take
+    // the whole rest of the file: such a header would turn any container into
+    // an empty file that passes for a complete one.
     const std::int32_t extraSize = LoadLeInt32(header.data() + 14);
-    if (std::memcmp(header.data(), kFileMagic, 4) != 0 || extraSize < 0)
+    const std::int64_t firstRecord = static_cast<std::int64_t>(kFileHeaderSize) + extraSize;
+    if (std::memcmp(header.data(), kFileMagic, 4) != 0 || extraSize < 0 || (extraSize > 0 && firstRecord >= size))
         Fail(TContainerErrorKind::InvalidHeader, "File ", source,
              " is not an encrypted container file or has invalid header.");
     // Header and password first: a wrong password must not even create the output.
     CheckPassword(header, password, source);
 
     TSafeOutputFile output;
-    if (!output.Create(dest))
-        Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
+    if (!output.Create(dest, OutputOptionsFor(input, TExistingDestination::Replace)))
+        FailOutput(TContainerErrorKind::CreateFailed, "Cannot create file ", output, dest);
 
-    const std::int64_t size = input.Size();
-    std::int64_t position = static_cast<std::int64_t>(kFileHeaderSize) + extraSize;
-    if (size < 0 || (position < size && !input.SeekTo(position)))
+    std::int64_t position = firstRecord;
+    if (position < size && !input.SeekTo(position))
         Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
     // Declared after output: the workers are joined before the temporary file goes.
     TBlockPipeline pipeline(WorkerCount(threads, header[13]), [&](TBlockJob& job, TPpmModel& model) {
@@ -348,39 +394,59 @@ bool DecompressAndDecryptFile(const std::string& source, const std::string& dest
         if (!job.ok)
             throw EContainerError(TContainerErrorKind::DecompressionFailed, "Decompression error.");
         if (!output.Write(job.view, job.viewSize))
-            Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+            FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
         const std::int64_t done = job.position;
         ReleaseLargeBuffers(job);
         pipeline.ReleaseOldest();
         if (CancelRequested(progress, done, size))
             return false;
     }
+    FailIfChanged(input, atStart, source);
     if (!output.Commit())
-        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
     return true;
 }
 
-bool FileIsEncrypted(const std::string& fileName)
+namespace {
+
+enum class TContainerKind { None, Container, EncryptedContainer, EncryptedRecord };
+
+// What the first bytes of fileName say it is.
+TContainerKind ProbeContainer(const std::string& fileName)
 {
     if (!FileExists(fileName))
-        return false;
+        return TContainerKind::None;
     TInputFile input(fileName);
     if (input.NotRegular())
-        return false; // a pipe or device is no container
+        return TContainerKind::None; // a pipe or device is no container
     if (!input.IsOpen())
         Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", fileName);
     std::array<std::uint8_t, kRecordHeaderSize> head{};
     const std::int64_t got = input.ReadFull(head.data(), head.size());
     if (got < 4)
-        return false;
+        return TContainerKind::None;
     const std::int64_t size = input.Size();
     if (size < static_cast<std::int64_t>(kFileHeaderSize))
-        return false;
+        return TContainerKind::None;
     if (std::memcmp(head.data(), kFileMagic, 4) == 0)
-        return head[8] != 0;
-    if (std::memcmp(head.data(), kRecordMagic, 4) == 0)
-        return head[18] != 0;
-    return false;
+        return head[8] != 0 ? TContainerKind::EncryptedContainer : TContainerKind::Container;
+    if (std::memcmp(head.data(), kRecordMagic, 4) == 0 && head[18] != 0)
+        return TContainerKind::EncryptedRecord;
+    return TContainerKind::None;
+}
+
+} // namespace
+
+bool FileIsContainer(const std::string& fileName)
+{
+    const TContainerKind kind = ProbeContainer(fileName);
+    return kind == TContainerKind::Container || kind == TContainerKind::EncryptedContainer;
+}
+
+bool FileIsEncrypted(const std::string& fileName)
+{
+    const TContainerKind kind = ProbeContainer(fileName);
+    return kind == TContainerKind::EncryptedContainer || kind == TContainerKind::EncryptedRecord;
 }
 
 } // namespace dorvane

@@ -11,13 +11,17 @@
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/Text.h"
 #include "shredder/engine/FileShredder.h"
+#include "shredder/engine/StorageKind.h"
+#include "shredder/panel/ErasePanel.h"
 
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
+#include <set>
+#include <vector>
 
 namespace dorvane {
 
@@ -58,6 +62,11 @@ QLabel* ErrorLabel(const QString& objectName, const QString& text)
     return label;
 }
 
+QString ReasonText(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QLineEdit* PasswordField(const QString& objectName)
 {
     auto* field = new QLineEdit;
@@ -66,10 +75,15 @@ QLineEdit* PasswordField(const QString& objectName)
     return field;
 }
 
-std::string PasswordBytes(const QLineEdit* field)
+std::string TypedPassword(const QLineEdit* field)
 {
     const QByteArray utf8 = field->text().toUtf8();
-    return Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+std::string PasswordBytes(const QLineEdit* field)
+{
+    return Utf8ToCp1252(TypedPassword(field));
 }
 
 } // namespace
@@ -86,13 +100,6 @@ TCryptPanel::TCryptPanel(bool& cancel, const TSettings& settings, TFileShredder&
     CreateWizardButtons(QStringLiteral("LMDMMButtonCryptBack"), QStringLiteral("LMDMMButtonCryptNext"));
     connect(NextButton(), &QPushButton::clicked, this, &TCryptPanel::LMDMMButtonCryptNextClick);
     connect(BackButton(), &QPushButton::clicked, this, &TCryptPanel::LMDMMButtonCryptBackClick);
-
-    // The overwriting of originals reports into the encryption bar.
-    FileShredderEncrypt.SetOnProgress([this](TFileShredder&, TPromille progress, TMaxLoop, TMaxLoop) {
-        LMDProgressEncrypt->setValue(progress / 10);
-        PumpMessages();
-    });
-    FileShredderEncrypt.SetPump([this] { PumpMessages(); });
     ShowFirstPage(TrsPanelCrypt);
 }
 
@@ -149,7 +156,8 @@ void TCryptPanel::BuildRunPage(QWidget* page, const QString& prefix, const QStri
     column->addWidget(info);
     progress = MakeProgressBar(QStringLiteral("LMDProgress%1").arg(prefix));
     PageLayout(page)->addWidget(progress);
-    list = MakeRunList(QStringLiteral("ListView%1Executing").arg(prefix));
+    list = MakeRunList(QStringLiteral("ListView%1Executing").arg(prefix),
+                       {QStringLiteral("Datei"), ui::kReasonColumnTitle});
     PageLayout(page)->addWidget(list, 1);
 }
 
@@ -187,6 +195,11 @@ void TCryptPanel::BuildEncryptPages()
                   QStringLiteral("Erstellt verschlüsselte Kopien der ausgewählten Dateien."));
     FlatRadioButtonEncryptOriginals->setChecked(true);
     options->addWidget(BuildOutputFolderRow(QStringLiteral("Encrypt"), ElFolderNameEditEncrypt, LabelEncryptFolderError));
+    LabelEncryptStorageNotice = MakeLabel(QStringLiteral("LabelEncryptStorageNotice"), TErasePanel::kStorageNotice);
+    LabelEncryptStorageNotice->setWordWrap(true);
+    LabelEncryptStorageNotice->hide();
+    options->addWidget(LabelEncryptStorageNotice);
+    connect(FlatRadioButtonEncryptOriginals, &QRadioButton::toggled, this, &TCryptPanel::UpdateStorageNotice);
 
     QVBoxLayout* password = AddSection(PageLayout(TrsPanelEncrypt2), QStringLiteral("4"), QStringLiteral("Passwort"),
                                        kPasswordText);
@@ -201,6 +214,13 @@ void TCryptPanel::BuildEncryptPages()
     LabelEncryptPasswordError = ErrorLabel(QStringLiteral("LabelEncryptPasswordError"),
                                            QStringLiteral("Bitte Passwörter prüfen!"));
     fields->addWidget(LabelEncryptPasswordError, 2, 1);
+    LabelEncryptPasswordCharset = ErrorLabel(
+        QStringLiteral("LabelEncryptPasswordCharset"),
+        QStringLiteral("Das Passwort enthält Zeichen außerhalb des westeuropäischen Zeichensatzes (Windows-1252), "
+                       "z. B. kyrillische Buchstaben. Solche Zeichen würden alle zu „?“ – bitte andere Zeichen "
+                       "wählen!"));
+    LabelEncryptPasswordCharset->setWordWrap(true);
+    fields->addWidget(LabelEncryptPasswordCharset, 3, 1);
 
     // The strength bar fills from the bottom; its marks stand beside it.
     LMDProgressEncryptPassword = new QProgressBar;
@@ -210,14 +230,14 @@ void TCryptPanel::BuildEncryptPages()
     LMDProgressEncryptPassword->setValue(0);
     LMDProgressEncryptPassword->setTextVisible(false);
     LMDProgressEncryptPassword->setFixedWidth(12);
-    fields->addWidget(LMDProgressEncryptPassword, 0, 2, 3, 1);
+    fields->addWidget(LMDProgressEncryptPassword, 0, 2, 4, 1);
     auto* marks = new QVBoxLayout;
     marks->addWidget(MakeLabel(QStringLiteral("LabelEncryptStrengthHigh"), QStringLiteral("- sehr sicher")));
     marks->addStretch(1);
     marks->addWidget(MakeLabel(QStringLiteral("LabelEncryptStrengthMiddle"), QStringLiteral("- normal")));
     marks->addStretch(1);
     marks->addWidget(MakeLabel(QStringLiteral("LabelEncryptStrengthLow"), QStringLiteral("- unsicher")));
-    fields->addLayout(marks, 0, 3, 3, 1);
+    fields->addLayout(marks, 0, 3, 4, 1);
     fields->setColumnStretch(1, 1);
     password->addLayout(fields);
     PageLayout(TrsPanelEncrypt2)->addStretch(1);
@@ -289,6 +309,7 @@ void TCryptPanel::Activate()
     FlatEditEncryptPasswordRepeat->clear();
     FlatEditDecryptPassword->clear();
     LabelEncryptPasswordError->hide();
+    LabelEncryptPasswordCharset->hide();
     LabelDecryptPasswordError->hide();
     LabelEncryptFolderError->hide();
     LabelDecryptFolderError->hide();
@@ -317,6 +338,8 @@ void TCryptPanel::LMDMMButtonCryptNextClick()
         }
         BackButton()->setEnabled(true);
     } else if (page == TrsPanelEncrypt1 || page == TrsPanelDecrypt1) {
+        if (page == TrsPanelEncrypt1)
+            UpdateStorageNotice();
         ShowPage(page == TrsPanelEncrypt1 ? TrsPanelEncrypt2 : TrsPanelDecrypt2);
         NextButton()->setText(ui::kCaptionStart);
     } else if (page == TrsPanelEncrypt2) {
@@ -339,7 +362,21 @@ void TCryptPanel::LMDMMButtonCryptBackClick()
         NextButton()->setText(ui::kCaptionNext);
     } else if ((page == TrsPanelEncrypt3 || page == TrsPanelDecrypt3) && BackButton()->text() == ui::kCaptionCancel) {
         RequestCancel();
+    } else if (page == TrsPanelDecrypt3 && BackButton()->isEnabled()) {
+        ReturnToDecryptPassword();
     }
+}
+
+void TCryptPanel::ReturnToDecryptPassword()
+{
+    ShowPage(TrsPanelDecrypt2);
+    BackButton()->setText(ui::kCaptionBack);
+    BackButton()->setEnabled(true);
+    NextButton()->setText(ui::kCaptionStart);
+    NextButton()->setEnabled(true);
+    // Most often the password was wrong: typing replaces it at once.
+    FlatEditDecryptPassword->selectAll();
+    FlatEditDecryptPassword->setFocus();
 }
 
 void TCryptPanel::NewOperation()
@@ -360,6 +397,38 @@ void TCryptPanel::UpdatePasswordStrength()
 {
     LMDProgressEncryptPassword->setValue(std::min(100, PasswordStrengthPercent(PasswordBytes(FlatEditEncryptPassword))));
     LabelEncryptPasswordError->hide();
+    UpdatePasswordCharsetError();
+}
+
+bool TCryptPanel::EncryptPasswordFits() const
+{
+    return PasswordFitsCompatibleFormat(TypedPassword(FlatEditEncryptPassword)) &&
+           PasswordFitsCompatibleFormat(TypedPassword(FlatEditEncryptPasswordRepeat));
+}
+
+void TCryptPanel::UpdatePasswordCharsetError()
+{
+    LabelEncryptPasswordCharset->setVisible(!EncryptPasswordFits());
+}
+
+void TCryptPanel::UpdateStorageNotice()
+{
+    bool unreliable = false;
+    const int deletion = m_settings.DeletionType;
+    if (FlatRadioButtonEncryptOriginals->isChecked() && deletion >= 1 && deletion <= 3) {
+        // One look per folder: the files of a folder share its file system.
+        std::set<std::string> folders;
+        for (std::string entry : JamShellTreeEncrypt->SelectionEntries()) {
+            if (!entry.empty() && entry.back() == '*')
+                entry.pop_back(); // "folder/*": the folder itself
+            const std::string folder = FolderExists(entry) ? WithTrailingSeparator(entry) : ParentFolder(entry);
+            if (folders.insert(folder).second && IsOverwriteUnreliableStorage(folder.empty() ? entry : folder)) {
+                unreliable = true;
+                break;
+            }
+        }
+    }
+    LabelEncryptStorageNotice->setVisible(unreliable);
 }
 
 void TCryptPanel::BrowseOutputFolder(QLineEdit* field)
@@ -388,27 +457,63 @@ std::string TCryptPanel::PreparedOutputFolder(const QRadioButton* copies, const 
     return folder;
 }
 
-ContainerProgress TCryptPanel::ProgressHandler(QProgressBar* primary, QProgressBar* secondary)
+RunControl TCryptPanel::CryptRunControl()
 {
-    return [this, primary, secondary](double percent, bool& cancel) {
-        const int value = static_cast<int>(std::nearbyint(percent));
-        primary->setValue(value);
-        secondary->setValue(value);
-        PumpMessages();
-        cancel = CancelFlag();
+    RunControl run;
+    run.pump = [this] { PumpMessages(); };
+    run.cancelled = [this] { return CancelFlag(); };
+    // The container reports out of 100, the shredder in thousandths (shown
+    // divided by 10); both bars follow, only the shown one is seen.
+    run.progress = [this](std::int64_t done, std::int64_t total) {
+        const int value = total > 0 ? static_cast<int>(done * 100 / total) : 0;
+        LMDProgressEncrypt->setValue(value);
+        LMDProgressDecrypt->setValue(value);
     };
+    return run;
 }
 
-void TCryptPanel::ShowRowStart(QTreeWidget* list, QTreeWidgetItem* item)
+TCryptRunHooks TCryptPanel::RowHooks(QTreeWidget* list)
 {
-    list->setCurrentItem(item);
-    list->scrollToItem(item);
+    std::vector<QTreeWidgetItem*> items;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        items.push_back(list->topLevelItem(row));
+    TCryptRunHooks hooks;
+    hooks.beforeRow = [list, items](std::size_t index) {
+        list->setCurrentItem(items[index]);
+        list->scrollToItem(items[index]);
+    };
+    hooks.afterRow = [items](std::size_t index, const TCryptRowOutcome& outcome) {
+        QTreeWidgetItem* item = items[index];
+        if (outcome.result == TCryptFileResult::Repeated) {
+            delete item; // the file has its row further up
+            return;
+        }
+        const bool done = outcome.result == TCryptFileResult::Done;
+        ui::SetResult(item, done, ReasonText(done ? outcome.report.warning : outcome.report.reason));
+    };
+    return hooks;
 }
+
+namespace {
+
+std::vector<std::string> ListedPaths(const QTreeWidget* list)
+{
+    std::vector<std::string> paths;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        paths.push_back(ui::ItemPath(list->topLevelItem(row)));
+    return paths;
+}
+
+} // namespace
 
 void TCryptPanel::RunEncryption()
 {
     if (FlatEditEncryptPassword->text().isEmpty() || FlatEditEncryptPassword->text() != FlatEditEncryptPasswordRepeat->text()) {
         LabelEncryptPasswordError->show();
+        return;
+    }
+    if (!EncryptPasswordFits()) {
+        LabelEncryptPasswordCharset->show();
         return;
     }
     if (!OutputFolderAccepted(FlatRadioButtonEncryptCopies, ElFolderNameEditEncrypt, LabelEncryptFolderError))
@@ -420,9 +525,7 @@ void TCryptPanel::RunEncryption()
     LabelEncryptCurrentInfo->setText(kCollecting);
     PumpMessages();
 
-    RunControl run;
-    run.pump = [this] { PumpMessages(); };
-    run.cancelled = [this] { return CancelFlag(); };
+    const RunControl run = CryptRunControl();
     ExpandTreeSelection(JamShellTreeEncrypt->SelectionEntries(), "*.*", true, run, [this](const std::string& path) {
         ui::SetItemPath(new QTreeWidgetItem(ListViewEncryptExecuting), path);
     });
@@ -446,21 +549,11 @@ void TCryptPanel::RunEncryption()
     PumpMessages();
     options.originals = !FlatRadioButtonEncryptCopies->isChecked();
     options.outputFolder = PreparedOutputFolder(FlatRadioButtonEncryptCopies, ElFolderNameEditEncrypt);
-    options.password = PasswordBytes(FlatEditEncryptPassword);
+    SetTypedPassword(options, TypedPassword(FlatEditEncryptPassword));
     TrsPanelEncrypt3->setEnabled(false);
 
-    const ContainerProgress progress = ProgressHandler(LMDProgressEncrypt, LMDProgressDecrypt);
-    int successes = 0;
-    const int total = ListViewEncryptExecuting->topLevelItemCount();
-    for (int row = 0; row < total && !CancelFlag(); ++row) {
-        QTreeWidgetItem* item = ListViewEncryptExecuting->topLevelItem(row);
-        ShowRowStart(ListViewEncryptExecuting, item);
-        const bool done = EncryptOneFile(ui::ItemPath(item), options, progress, FileShredderEncrypt) ==
-                          TCryptFileResult::Done;
-        ui::SetMark(item, done ? ui::kMarkSuccess : ui::kMarkFailure);
-        successes += done ? 1 : 0;
-        PumpMessages();
-    }
+    const TCryptRunSummary summary = EncryptFiles(ListedPaths(ListViewEncryptExecuting), options, run,
+                                                  RowHooks(ListViewEncryptExecuting), FileShredderEncrypt);
 
     ui::EndRunTexts texts;
     texts.heading = LabelEncryptExecution;
@@ -469,7 +562,8 @@ void TCryptPanel::RunEncryption()
     texts.runPage = TrsPanelEncrypt3;
     texts.finished = QStringLiteral("Verschlüsselung abgeschlossen");
     texts.cancelled = QStringLiteral("Verschlüsselung abgebrochen");
-    texts.resultLine = ResultLine(successes, total, QStringLiteral("verschlüsselt"));
+    texts.resultLine = ResultLine(static_cast<int>(summary.successes), static_cast<int>(summary.total),
+                                  QStringLiteral("verschlüsselt"));
     EndRun(texts);
 }
 
@@ -495,20 +589,12 @@ void TCryptPanel::RunDecryption()
     TCryptOptions options;
     options.originals = !FlatRadioButtonDecryptCopies->isChecked();
     options.outputFolder = PreparedOutputFolder(FlatRadioButtonDecryptCopies, ElFolderNameEditDecrypt);
-    options.password = PasswordBytes(FlatEditDecryptPassword);
+    SetTypedPassword(options, TypedPassword(FlatEditDecryptPassword));
     TrsPanelDecrypt3->setEnabled(false);
 
-    const ContainerProgress progress = ProgressHandler(LMDProgressEncrypt, LMDProgressDecrypt);
-    int successes = 0;
-    const int total = ListViewDecryptExecuting->topLevelItemCount();
-    for (int row = 0; row < total && !CancelFlag(); ++row) {
-        QTreeWidgetItem* item = ListViewDecryptExecuting->topLevelItem(row);
-        ShowRowStart(ListViewDecryptExecuting, item);
-        const bool done = DecryptOneFile(ui::ItemPath(item), options, progress) == TCryptFileResult::Done;
-        ui::SetMark(item, done ? ui::kMarkSuccess : ui::kMarkFailure);
-        successes += done ? 1 : 0;
-        PumpMessages();
-    }
+    const RunControl run = CryptRunControl();
+    const TCryptRunSummary summary =
+        DecryptFiles(ListedPaths(ListViewDecryptExecuting), options, run, RowHooks(ListViewDecryptExecuting));
 
     ui::EndRunTexts texts;
     texts.heading = LabelDecryptExecution;
@@ -517,7 +603,11 @@ void TCryptPanel::RunDecryption()
     texts.runPage = TrsPanelDecrypt3;
     texts.finished = QStringLiteral("Entschlüsselung abgeschlossen");
     texts.cancelled = QStringLiteral("Entschlüsselung abgebrochen");
-    texts.resultLine = ResultLine(successes, total, QStringLiteral("entschlüsselt"));
+    texts.resultLine = ResultLine(static_cast<int>(summary.successes), static_cast<int>(summary.total),
+                                  QStringLiteral("entschlüsselt"));
+    // Nothing came out (most often a wrong password): Back leads to the
+    // password page again instead of leaving only a new start.
+    texts.backEnabled = summary.total > 0 && summary.successes == 0;
     EndRun(texts);
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/engine/Settings.h"
 #include "app/ui/ToolPanel.h"
-#include "crypto/container/CryptFileSteps.h"
+#include "crypto/container/CryptBatch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,9 +55,21 @@ private:
     // Copies mode needs an output folder; the check runs before the run starts.
     bool OutputFolderAccepted(const QRadioButton* copies, QLineEdit* field, QLabel* error);
     std::string PreparedOutputFolder(const QRadioButton* copies, const QLineEdit* field);
-    ContainerProgress ProgressHandler(QProgressBar* primary, QProgressBar* secondary);
-    void ShowRowStart(QTreeWidget* list, QTreeWidgetItem* item);
+    // Pump, cancel flag and both progress bars, for the container and the shredder.
+    RunControl CryptRunControl();
+    // Selects and scrolls to each row, marks it with its reason, and takes
+    // out the rows that repeat a file listed above them.
+    TCryptRunHooks RowHooks(QTreeWidget* list);
     void NewOperation();
+    // A password the container format cannot keep is named beside the fields.
+    bool EncryptPasswordFits() const;
+    void UpdatePasswordCharsetError();
+    // The notice that overwriting may not destroy the old content, shown on
+    // the options page while originals are to be overwritten on such storage.
+    void UpdateStorageNotice();
+    // After a decryption in which every row failed, Back leads to the
+    // password page again with the list as it was.
+    void ReturnToDecryptPassword();
 
     void RunEncryption();
     void RunDecryption();
@@ -85,6 +97,8 @@ private:
     QLineEdit* FlatEditEncryptPasswordRepeat = nullptr;
     QProgressBar* LMDProgressEncryptPassword = nullptr;
     QLabel* LabelEncryptPasswordError = nullptr;
+    QLabel* LabelEncryptPasswordCharset = nullptr;
+    QLabel* LabelEncryptStorageNotice = nullptr;
     QLabel* LabelEncryptExecution = nullptr;
     QLabel* LabelEncryptCurrentInfo = nullptr;
     QProgressBar* LMDProgressEncrypt = nullptr;

@@ -42,7 +42,8 @@ TEST(CryptFileSteps, OutputNames)
 }
 
 // Every deletion type removes the original (read-only or not) only once the
-// container is there, and the container keeps the three file times.
+// container is there, and the container keeps the three file times and the
+// permission bits (so a read-only original gives a read-only container).
 TEST(CryptFileSteps, OriginalsAreReplacedByEveryDeletionType)
 {
     for (const int deletionType : {0, 1, 2, 3}) {
@@ -60,8 +61,11 @@ TEST(CryptFileSteps, OriginalsAreReplacedByEveryDeletionType)
         EXPECT_EQ(times->creation, kCreated);
         EXPECT_EQ(times->lastWrite, kWritten);
         EXPECT_EQ(times->lastAccess, kAccessed);
+        EXPECT_EQ(*GetFileAttributes(source + ".dvc") & kAttrReadOnly, kAttrReadOnly);
 
         // And back: the container goes, the file returns with the container's times.
+        ASSERT_TRUE(SetFileAttributes(source + ".dvc", 0));
+        ASSERT_TRUE(SetFileTimes(source + ".dvc", {kCreated, kAccessed, kWritten}));
         EXPECT_EQ(DecryptOneFile(source + ".dvc", Originals(), nullptr), TCryptFileResult::Done);
         EXPECT_FALSE(FileExists(source + ".dvc"));
         EXPECT_EQ(GetFileTimes(source)->lastWrite, kWritten);
@@ -149,9 +153,12 @@ TEST(CryptFileSteps, CopiesLeaveTheSourcesAlone)
     EXPECT_TRUE(FileExists(dir / "out/a.txt.dvc"));
     EXPECT_EQ(TempDir::read(dir / "back/a.txt"), "alpha");
 
-    // A second file of the same name replaces the first copy; both count.
+    // A second file of the same name does not replace the first copy unless
+    // that is asked for; a decrypted copy replaces an older file.
     const std::string other = dir.write("other/a.txt", "beta");
     copies.outputFolder = dir / "out/";
+    EXPECT_EQ(EncryptOneFile(other, copies, nullptr, shredder), TCryptFileResult::Failed);
+    copies.overwriteExisting = true;
     EXPECT_EQ(EncryptOneFile(other, copies, nullptr, shredder), TCryptFileResult::Done);
     copies.outputFolder = dir / "back/";
     EXPECT_EQ(DecryptOneFile(dir / "out/a.txt.dvc", copies, nullptr), TCryptFileResult::Done);
@@ -189,7 +196,12 @@ TEST(CryptFileSteps, ReportTellsWhy)
               Outcome(TCryptFileResult::Failed, "the file already is an encrypted container"));
     EXPECT_EQ(encrypt(dir / "missing", Originals(), nullptr),
               Outcome(TCryptFileResult::Failed, "Cannot open file \"" + dir / "missing" + "\""));
-    EXPECT_EQ(encrypt(source, Originals(7), cancel), Outcome(TCryptFileResult::Cancelled, "cancelled"));
+    TCryptOptions again = Originals(7);
+    again.overwriteExisting = true;
+    EXPECT_EQ(encrypt(source, again, cancel), Outcome(TCryptFileResult::Cancelled, "cancelled"));
+    EXPECT_EQ(encrypt(source, Originals(7), nullptr),
+              Outcome(TCryptFileResult::Failed,
+                      "Cannot create file \"" + source + ".dvc\": the output file exists already"));
     EXPECT_EQ(decrypt(source, Originals()),
               Outcome(TCryptFileResult::Failed,
                       "File \"" + source + "\" is not an encrypted container file or has invalid header."));

@@ -274,6 +274,16 @@ TEST(FileContainer, FileIsEncryptedProbe)
     record[18] = 1;
     EXPECT_TRUE(FileIsEncrypted(dir.write("aacs", record)));
     EXPECT_FALSE(FileIsEncrypted(dir.write("other", std::string(200, 'x'))));
+
+    // What the reader takes: any "EHFS" file of a full header, encrypted or
+    // not, and no lone record.
+    EXPECT_TRUE(FileIsContainer(dir / "ehfs"));
+    header[8] = 0;
+    EXPECT_TRUE(FileIsContainer(dir.write("ehfs-open", header)));
+    EXPECT_FALSE(FileIsEncrypted(dir / "ehfs-open"));
+    EXPECT_FALSE(FileIsContainer(dir / "ehfs-short"));
+    EXPECT_FALSE(FileIsContainer(dir / "aacs"));
+    EXPECT_FALSE(FileIsContainer(dir / "missing"));
 }
 
 TEST(FileContainer, UnreadableFileMakesTheProbeThrow)

@@ -13,11 +13,17 @@
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/Text.h"
 #include "shredder/engine/FileShredder.h"
+#include "shredder/engine/StorageKind.h"
+#include "shredder/panel/ErasePanel.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 
 using namespace dorvane;
 using dorvane::testing::TempDir;
@@ -50,6 +56,45 @@ private:
                 marks << (mark == ui::kMarkSuccess ? "ok" : mark == ui::kMarkFailure ? "failed" : "none");
             }
             return marks;
+        }
+        // The reason of each row as the "Hinweis" column shows it.
+        QStringList Reasons(const char* list) const
+        {
+            QStringList reasons;
+            auto* view = Find<QTreeWidget>(list);
+            const int column = view->headerItem()->columnCount() - 1;
+            for (int row = 0; row < view->topLevelItemCount(); ++row)
+                reasons << view->topLevelItem(row)->text(column);
+            return reasons;
+        }
+        // An encryption run of the ticked paths, as copies into copiesTo when given.
+        void EncryptTicked(const std::vector<std::string>& paths, const QString& password = QStringLiteral("pw"),
+                           const std::string& copiesTo = {})
+        {
+            panel.Activate();
+            Next();
+            for (const std::string& path : paths)
+                panel.ShellTree()->SetChecked(path, true);
+            Next();
+            if (!copiesTo.empty()) {
+                Find<QRadioButton>("FlatRadioButtonEncryptCopies")->setChecked(true);
+                Type("ElFolderNameEditEncrypt", Q(copiesTo));
+            }
+            Type("FlatEditEncryptPassword", password);
+            Type("FlatEditEncryptPasswordRepeat", password);
+            Next();
+        }
+        void DecryptListed(const std::vector<std::string>& paths, const QString& password)
+        {
+            panel.Activate();
+            Find<QRadioButton>("FlatRadioButtonCryptDecrypt")->setChecked(true);
+            Next();
+            for (const std::string& path : paths)
+                panel.DecryptSelection()->AddPath(path);
+            panel.DecryptSelection()->UpdateSelectionCount();
+            Next();
+            Type("FlatEditDecryptPassword", password);
+            Next();
         }
         QStringList Rows(const char* list) const
         {
@@ -295,6 +340,134 @@ private slots:
                  QStringLiteral("0 von 2 Dateien erfolgreich verschlüsselt"));
         QVERIFY(TempDir::read(dir / "daten/a.bin") == big);
         QCOMPARE(ListDirectory(dir / "daten/", "*", ListWhat::Everything).size(), std::size_t{2});
+    }
+
+    // Every failed row says why: as its tooltip and in the "Hinweis" column.
+    // Two files of one name encrypted as copies into one folder: the second
+    // fails instead of replacing the first container.
+    void failedRowsCarryTheirReason()
+    {
+        TempDir dir;
+        dir.write("bank1/konto.txt", "eins");
+        dir.write("bank2/konto.txt", "zwei");
+        const std::string out = dir.mkdir("aus");
+        Tool tool;
+        tool.EncryptTicked({dir / "bank1", dir / "bank2"}, QStringLiteral("pw"), out);
+
+        auto* list = tool.Find<QTreeWidget>("ListViewEncryptExecuting");
+        QCOMPARE(list->headerItem()->text(1), ui::kReasonColumnTitle);
+        QCOMPARE(tool.Marks("ListViewEncryptExecuting"), (QStringList{"ok", "failed"}));
+        const QString reason =
+            Q("refused: the output name \"" + out + "konto.txt.dvc\" is taken by another file of this run");
+        QCOMPARE(tool.Reasons("ListViewEncryptExecuting"), (QStringList{QString(), reason}));
+        QCOMPARE(list->topLevelItem(1)->toolTip(0), reason);
+        QCOMPARE(tool.Find<QLabel>("LabelEncryptCurrentInfo")->text(),
+                 QStringLiteral("1 von 2 Dateien erfolgreich verschlüsselt"));
+        QCOMPARE(TempDir::read(dir / "bank2/konto.txt"), std::string("zwei"));
+        QVERIFY(FileExists(out + "konto.txt.dvc"));
+
+        // A later run does not replace the container either, and says so.
+        tool.Next();
+        tool.EncryptTicked({dir / "bank2/konto.txt"}, QStringLiteral("pw"), out);
+        QCOMPARE(tool.Marks("ListViewEncryptExecuting"), QStringList{"failed"});
+        QCOMPARE(tool.Reasons("ListViewEncryptExecuting"),
+                 QStringList{Q("Cannot create file \"" + out + "konto.txt.dvc\": the output file exists already")});
+    }
+
+    // A file listed twice is done once, with one row.
+    void repeatedFilesGetOneRow()
+    {
+        TempDir dir;
+        const std::string container = dir / "a.txt.dvc";
+        QVERIFY(CompressAndEncryptFile(dir.write("q", "Alpha"), container, "pw", nullptr, 1));
+        Tool tool;
+        tool.DecryptListed({container, dir / "./a.txt.dvc", container}, QStringLiteral("pw"));
+        QCOMPARE(tool.Rows("ListViewDecryptExecuting"), QStringList{Q(container)});
+        QCOMPARE(tool.Marks("ListViewDecryptExecuting"), QStringList{"ok"});
+        QCOMPARE(tool.Find<QLabel>("LabelDecryptCurrentInfo")->text(),
+                 QStringLiteral("1 von 1 Dateien erfolgreich entschlüsselt"));
+        QCOMPARE(TempDir::read(dir / "a.txt"), std::string("Alpha"));
+    }
+
+    // A wrong password is no dead end: after a decryption in which every row
+    // failed, Back leads to the password page with the list kept.
+    void backAfterEveryRowFailed()
+    {
+        TempDir dir;
+        const std::string container = dir / "brief.txt.dvc";
+        QVERIFY(CompressAndEncryptFile(dir.write("q", "Inhalt"), container, "richtig", nullptr, 1));
+        Tool tool;
+        tool.DecryptListed({container}, QStringLiteral("falsch"));
+        QCOMPARE(tool.Marks("ListViewDecryptExecuting"), QStringList{"failed"});
+        QCOMPARE(tool.Reasons("ListViewDecryptExecuting"),
+                 QStringList{Q("Cannot decrypt file \"" + container + "\". Invalid password.")});
+        QVERIFY(tool.panel.BackButton()->isEnabled());
+        QCOMPARE(tool.panel.BackButton()->text(), QStringLiteral("Zurück"));
+        QCOMPARE(tool.panel.NextButton()->text(), QStringLiteral("Neuer Vorgang"));
+        tool.Back();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelDecrypt2"));
+        QCOMPARE(tool.panel.NextButton()->text(), QStringLiteral("Vorgang starten"));
+        QVERIFY(tool.panel.NextButton()->isEnabled());
+        QCOMPARE(tool.panel.DecryptSelection()->Paths(), std::vector<std::string>{container});
+        tool.Type("FlatEditDecryptPassword", "richtig");
+        tool.Next();
+        QCOMPARE(tool.Marks("ListViewDecryptExecuting"), QStringList{"ok"});
+        QCOMPARE(TempDir::read(dir / "brief.txt"), std::string("Inhalt"));
+        // With a success there is nothing to go back for.
+        QVERIFY(!tool.panel.BackButton()->isEnabled());
+    }
+
+    // A password with characters the container format cannot keep apart is
+    // refused beside the fields, before anything is encrypted.
+    void passwordOutsideWindows1252IsRefused()
+    {
+        TempDir dir;
+        const std::string file = dir.write("a.txt", "Alpha");
+        Tool tool;
+        tool.EncryptTicked({file}, QStringLiteral("пароль"));
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelEncrypt2"));
+        auto* label = tool.Find<QLabel>("LabelEncryptPasswordCharset");
+        QVERIFY(label->isVisibleTo(&tool.panel));
+        QVERIFY(label->text().startsWith(QStringLiteral("Das Passwort enthält Zeichen außerhalb")));
+        QVERIFY(!tool.Find<QLabel>("LabelEncryptPasswordError")->isVisibleTo(&tool.panel));
+        QVERIFY(!FileExists(file + ".dvc"));
+        tool.Type("FlatEditEncryptPassword", "Grüße€");
+        QVERIFY(label->isVisibleTo(&tool.panel)); // the repetition still holds such characters
+        tool.Type("FlatEditEncryptPasswordRepeat", "Grüße€");
+        QVERIFY(!label->isVisibleTo(&tool.panel));
+        tool.Next();
+        QCOMPARE(tool.Marks("ListViewEncryptExecuting"), QStringList{"ok"});
+    }
+
+    // Overwriting originals on copy-on-write or flash storage promises more
+    // than it can keep: the originals page says so, as the erase tool does.
+    void storageNoticeOnTheOriginalsPage()
+    {
+        char folder[] = "/dev/shm/dorvane-crypt-XXXXXX";
+        if (!IsOverwriteUnreliableStorage("/dev/shm/") || mkdtemp(folder) == nullptr)
+            QSKIP("no tmpfs at /dev/shm");
+        const std::string file = std::string(folder) + "/a.txt";
+        std::ofstream(file) << "a";
+        Tool tool;
+        auto* notice = tool.Find<QLabel>("LabelEncryptStorageNotice");
+        const auto optionsPage = [&](int deletionType) {
+            tool.settings.DeletionType = deletionType;
+            tool.panel.Activate();
+            tool.Next();
+            tool.panel.ShellTree()->SetChecked(file, true);
+            tool.Next();
+        };
+        optionsPage(1);
+        QVERIFY(notice->isVisibleTo(&tool.panel));
+        QCOMPARE(notice->text(), TErasePanel::kStorageNotice);
+        tool.Find<QRadioButton>("FlatRadioButtonEncryptCopies")->setChecked(true);
+        QVERIFY(!notice->isVisibleTo(&tool.panel)); // copies overwrite nothing
+        tool.Find<QRadioButton>("FlatRadioButtonEncryptOriginals")->setChecked(true);
+        QVERIFY(notice->isVisibleTo(&tool.panel));
+        optionsPage(0); // a plain delete promises nothing
+        QVERIFY(!notice->isVisibleTo(&tool.panel));
+        unlink(file.c_str());
+        rmdir(folder);
     }
 
     void cancelWhileCollectingEncryptsNothing()

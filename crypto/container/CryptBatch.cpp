@@ -1,0 +1,162 @@
+#include "crypto/container/CryptBatch.h"
+
+#include "platform/engine/FileSystem.h"
+#include "shredder/engine/FileShredder.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+
+namespace dorvane {
+
+namespace {
+
+// Names a folder entry whatever the spelling of its path: the device and
+// inode of its folder, and its name. "a/./b", "a//b" and "link-to-a/b" are
+// the same entry; two hard links of one file are two entries, as they are
+// two names to encrypt and delete. A folder that cannot be read names its
+// entries by the absolute path text instead.
+class TEntryKeys final {
+public:
+    std::string KeyOf(const std::string& path)
+    {
+        const std::string folder = ParentFolder(path);
+        auto known = m_folders.find(folder);
+        if (known == m_folders.end()) {
+            struct stat info{};
+            if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0)
+                return "path:" + ExpandFileName(path);
+            // Only found folders are kept: one made later gets its identity then.
+            known = m_folders.emplace(folder, std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)).first;
+        }
+        return known->second + "/" + FileNameOf(path);
+    }
+
+private:
+    std::map<std::string, std::string> m_folders;
+};
+
+// While an original is overwritten, the shredder reports through the run.
+class TShredderBinding final {
+public:
+    TShredderBinding(TFileShredder& shredder, const RunControl& run)
+        : m_shredder(shredder), m_previous(shredder.OnProgress())
+    {
+        shredder.SetOnProgress(
+            [&run](TFileShredder&, TPromille progress, TMaxLoop, TMaxLoop) { run.Progress(progress, 1000); });
+        shredder.SetPump([&run] { run.Pump(); });
+    }
+    ~TShredderBinding()
+    {
+        m_shredder.SetOnProgress(m_previous);
+        m_shredder.SetPump({});
+    }
+    TShredderBinding(const TShredderBinding&) = delete;
+    TShredderBinding& operator=(const TShredderBinding&) = delete;
+
+private:
+    TFileShredder& m_shredder;
+    TOnProgress m_previous;
+};
+
+using TOutputName = std::function<std::string(const std::string& file)>;
+using TFileStep = std::function<TCryptFileResult(const std::string& file, TCryptFileReport& report)>;
+
+// The loop both directions share: repeated files out first, then each row
+// with its hooks, an output that collides with another file of the run
+// refused before any work is done.
+TCryptRunSummary RunRows(const std::vector<std::string>& files, bool originals, const RunControl& run,
+                         const TCryptRunHooks& hooks, const TOutputName& outputName, const TFileStep& step)
+{
+    TCryptRunSummary summary;
+    TEntryKeys keys;
+    // Every file of the run and every output written so far: a row may not
+    // write over any of them.
+    std::set<std::string> claimed;
+    std::vector<std::string> inputKeys(files.size());
+    std::vector<bool> repeated(files.size(), false);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        inputKeys[i] = keys.KeyOf(files[i]);
+        repeated[i] = !claimed.insert(inputKeys[i]).second;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!repeated[i]) {
+            ++summary.total;
+            continue;
+        }
+        TCryptRowOutcome outcome;
+        outcome.result = TCryptFileResult::Repeated;
+        outcome.report.reason = "the same file is listed earlier in this run";
+        if (hooks.afterRow)
+            hooks.afterRow(i, outcome);
+    }
+
+    for (std::size_t i = 0; i < files.size() && !run.Cancelled(); ++i) {
+        if (repeated[i])
+            continue;
+        if (hooks.beforeRow)
+            hooks.beforeRow(i);
+        TCryptRowOutcome outcome;
+        const std::string output = outputName(files[i]);
+        const std::string outputKey = keys.KeyOf(output);
+        if (claimed.count(outputKey) != 0) {
+            outcome.report.output = output;
+            outcome.report.reason = "refused: the output name \"" + output + "\" is taken by another file of this run";
+        } else {
+            outcome.result = step(files[i], outcome.report);
+            if (outcome.report.outputWritten)
+                claimed.insert(outputKey);
+            // A replaced original no longer stands in the way of a later output.
+            if (outcome.result == TCryptFileResult::Done && originals && !FileExists(files[i]))
+                claimed.erase(inputKeys[i]);
+        }
+        if (outcome.result == TCryptFileResult::Done)
+            ++summary.successes;
+        if (hooks.afterRow)
+            hooks.afterRow(i, outcome);
+        run.Pump();
+    }
+    summary.cancelled = run.Cancelled();
+    return summary;
+}
+
+} // namespace
+
+ContainerProgress ContainerProgressFor(const RunControl& run)
+{
+    return [&run](double percent, bool& cancel) {
+        run.Progress(static_cast<std::int64_t>(std::nearbyint(percent)), 100);
+        run.Pump();
+        cancel = run.Cancelled();
+    };
+}
+
+TCryptRunSummary EncryptFiles(const std::vector<std::string>& files, const TCryptOptions& options,
+                              const RunControl& run, const TCryptRunHooks& hooks, TFileShredder& shredder)
+{
+    const TShredderBinding binding(shredder, run);
+    const ContainerProgress progress = ContainerProgressFor(run);
+    return RunRows(
+        files, options.originals, run, hooks,
+        [&options](const std::string& file) { return EncryptedOutputName(file, options); },
+        [&](const std::string& file, TCryptFileReport& report) {
+            return EncryptOneFile(file, options, progress, shredder, &report);
+        });
+}
+
+TCryptRunSummary DecryptFiles(const std::vector<std::string>& files, const TCryptOptions& options,
+                              const RunControl& run, const TCryptRunHooks& hooks)
+{
+    const ContainerProgress progress = ContainerProgressFor(run);
+    return RunRows(
+        files, options.originals, run, hooks,
+        [&options](const std::string& file) { return DecryptedOutputName(file, options); },
+        [&](const std::string& file, TCryptFileReport& report) {
+            return DecryptOneFile(file, options, progress, &report);
+        });
+}
+
+} // namespace dorvane
