@@ -411,6 +411,23 @@ case_attrib() {
     [ -w t/one ] || fail "read-only should be cleared"
     expect_status 1 "$CLI" attrib -q --read-only=set t/none
     expect_grep 'No such file' err.txt
+    # A link is never followed: its target outside keeps its mode and times.
+    echo x >outside.txt
+    touch -d '2010-01-01 00:00:00' outside.txt
+    ln -s ../outside.txt t/link
+    expect_status 1 "$CLI" attrib -q --read-only=set --hidden=set t/link
+    expect_grep 'attributes: refused: symbolic link' err.txt
+    [ -w outside.txt ] || fail "the link's target became read-only"
+    expect_status 0 "$CLI" attrib -q --modified='2015-03-04 05:06:07' t/link
+    [ "$(date -r outside.txt +%Y)" = 2010 ] || fail "the link's target was re-dated"
+    [ "$(stat -c %Y t/link)" = "$(date -d '2015-03-04 05:06:07' +%s)" ] || fail "the link kept its own time"
+    # A local time takes the offset of its own day, whatever the date today.
+    local berlin='CET-1CEST,M3.5.0,M10.5.0/3'
+    expect_status 0 env TZ=$berlin "$CLI" attrib -q --modified='2024-07-01 08:00:00' --accessed='2024-12-01 08:00' t/one
+    [ "$(TZ=UTC date -r t/one '+%F %T')" = '2024-07-01 06:00:00' ] || fail "summer time: $(TZ=UTC date -r t/one)"
+    [ "$(stat -c %X t/one)" = "$(TZ=UTC date -d '2024-12-01 07:00:00' +%s)" ] || fail "winter time"
+    expect_status 2 env TZ=$berlin "$CLI" attrib -q --modified='2024-03-31 02:30' t/one
+    expect_grep 'does not exist in local time' err.txt
 }
 
 # The progress line goes to a terminal only: never into a file or a pipe.
