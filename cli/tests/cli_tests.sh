@@ -394,6 +394,19 @@ case_rename() {
     expect_grep 'not a valid file name' err.txt
     expect_status 0 "$CLI" rename -q --apply --date=modified --no-time-part r/sub/c.txt
     expect_present "r/sub/c $(date -r r/sub/c* +%Y-%m-%d).txt"
+    # A file date is the local day and time: 23:30 UTC in summer is 01:30 the next day in Berlin.
+    echo l >r/late.txt
+    touch -d '2024-07-01 23:30:00 UTC' r/late.txt
+    expect_status 0 env TZ='CET-1CEST,M3.5.0,M10.5.0/3' "$CLI" rename -q --apply --date=modified r/late.txt
+    expect_present "r/late 2024-07-02 01-30-00.txt"
+    # The plan warns of every name the run could not give; the run says why it did not.
+    mkdir g
+    for n in 1 2 3; do echo $n >g/$n.txt; done
+    expect_status 0 "$CLI" rename -q --name=Gleich g
+    expect_grep "g/2.txt: would not be renamed: 'Gleich.txt' is the new name of row 1 as well" err.txt
+    expect_status 1 "$CLI" rename -q --apply --name=Gleich g
+    expect_grep "g/3.txt: 'Gleich.txt' exists already" err.txt
+    [ "$(cat g/Gleich.txt)" = 1 ] || fail "the first file should have taken the name"
 }
 
 case_attrib() {
