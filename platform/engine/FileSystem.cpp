@@ -391,8 +391,10 @@ bool SetFileAttributes(const std::string& path, std::uint32_t attrs, std::string
         return failWithErrno();
     // The bits of a link would be those of its target, a file the caller
     // never named: a link is refused, never followed.
-    if (S_ISLNK(st.st_mode))
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
         return fail("refused: symbolic link");
+    }
     const bool dotHidden = NameIsDotHidden(path);
     if (dotHidden && !(attrs & kAttrHidden))
         return fail("a name that starts with '.' is always hidden");
