@@ -1,10 +1,12 @@
 // dorvane-cli attrib: the attribute and timestamp changer of the window.
 
 #include "attributes/engine/AttributeChanger.h"
+#include "attributes/engine/TimeField.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 
-#include "platform/engine/FileSystem.h"
+#include <optional>
+#include <utility>
 
 namespace dorvane::cli {
 
@@ -14,7 +16,9 @@ const TCommandDef kAttrib = {
     "attrib",
     "FILE|FOLDER...",
     "Set the file times and the read-only, hidden, archive and system attributes.",
-    "A folder stands for every file below it. Times are local, YYYY-MM-DD[ HH:MM[:SS]].\n"
+    "A folder stands for every file below it. Times are local, YYYY-MM-DD[ HH:MM[:SS]], with the\n"
+    "summer or winter offset of that day. A symbolic link is never followed: it gets its own\n"
+    "modified and accessed times; its creation time and its attributes are refused.\n"
     "The times are set first, and only on files that can be written: a read-only file keeps\n"
     "its times, also when --read-only=clear comes in the same run (clear it in a run before).\n"
     "Each attribute option takes set or clear. Hidden, archive and system live in the extended attribute\n"
@@ -57,22 +61,15 @@ TAttributeOptions ParseOptions(const TParsedArguments& arguments)
     }
     if (!options.AnyTimeStamp() && !options.AnyAttribute())
         throw EUsageError("nothing to change: give a time or an attribute option");
+    // A local time the clock skips (the hour of the change to summer time)
+    // is refused before any file is touched.
+    const std::pair<const char*, const std::optional<SystemTime>*> times[] = {
+        {"created", &options.Creation}, {"modified", &options.Change}, {"accessed", &options.Access}};
+    for (const auto& [name, time] : times)
+        if (*time)
+            if (const std::string problem = LocalCalendarTimeProblem(**time); !problem.empty())
+                throw EUsageError(std::string("--") + name + ": " + problem);
     return options;
-}
-
-std::string FailureReason(const std::string& path, const TAttributeRowResult& result)
-{
-    std::string what;
-    if (result.TimeStamps == TResultCell::rcFailure)
-        what = "the file times";
-    if (result.Attributes == TResultCell::rcFailure)
-        what += what.empty() ? "the attributes" : " and the attributes";
-    // The engine answers yes or no; the likely cause is read from the file.
-    std::string reason = ProbeReason(path, "refused by the file system");
-    const auto attributes = GetFileAttributes(path);
-    if (result.TimeStamps == TResultCell::rcFailure && attributes && (*attributes & kAttrReadOnly) != 0)
-        reason = "the file is read-only";
-    return what + " could not be set (" + reason + ")";
 }
 
 int Attrib(const TParsedArguments& arguments)
@@ -90,7 +87,7 @@ int Attrib(const TParsedArguments& arguments)
         [&](std::size_t i) { session.StartItem(i, files.size(), files[i]); },
         [&](std::size_t i, const TAttributeRowResult& result) {
             if (!result.Success)
-                session.Fail(files[i], FailureReason(files[i], result));
+                session.Fail(files[i], result.Reason);
         });
     return session.ExitStatus();
 }

@@ -3,12 +3,11 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
-#include "platform/engine/FileSystem.h"
 #include "rename/engine/NameBuilder.h"
+#include "rename/engine/NameCheck.h"
 #include "rename/engine/RenameExecution.h"
 #include "rename/engine/RenamePreview.h"
 
-#include <cerrno>
 #include <cstdio>
 
 namespace dorvane::cli {
@@ -22,7 +21,8 @@ const TCommandDef kRename = {
     "A folder stands for every file below it. Files are taken folder by folder; running\n"
     "numbers count in that order. The name part is the old name (default), --name TEXT,\n"
     "or the old name with --replace OLD --with NEW; the extension is kept. --text,\n"
-    "--number and --date add to it. An existing file is never replaced.\n"
+    "--number and --date add to it; --date takes local days and times. An existing file is\n"
+    "never replaced: the plan warns of every name that cannot be given.\n"
     "Output: one line per file, OLD PATH -> NEW NAME.\n",
     {
         {"apply", 'a', TArgument::None, nullptr, "rename the files (default: only show the plan)"},
@@ -92,17 +92,6 @@ TRenameOptions ParseOptions(const TParsedArguments& arguments, bool& apply)
     return options;
 }
 
-std::string FailureReason(const TRenameRow& row, int err)
-{
-    if (row.NewName == row.OldName)
-        return "the new name is the old name";
-    if (!IsPlainFileName(row.NewName))
-        return "'" + row.NewName + "' is not a valid file name";
-    if (GetFileInfo(row.NewPath(), /*noFollow=*/true))
-        return "'" + row.NewName + "' exists already";
-    return ProbeReason(row.OldPath(), SystemReason(err, "cannot be renamed"));
-}
-
 void PrintRow(const TRenameRow& row)
 {
     std::printf("%s -> %s\n", row.OldPath().c_str(), row.NewName.c_str());
@@ -122,25 +111,24 @@ int Rename(const TParsedArguments& arguments)
     SortRowsByFolder(rows);
     BuildNewNames(rows, options, run);
     if (!apply) {
+        // The plan says which names the run could not give, and why.
+        CheckNewNames(rows);
         session.Bar().Clear();
-        for (const TRenameRow& row : rows)
+        for (const TRenameRow& row : rows) {
             PrintRow(row);
+            if (row.Problem != TNameProblem::npNone)
+                session.Warn(row.OldPath(), "would not be renamed: " + row.Reason);
+        }
         return session.ExitStatus();
     }
-    int lastError = 0;
     ExecuteRename(
-        rows, run,
+        rows, run, [&](std::size_t i) { session.StartItem(i, rows.size(), rows[i].OldPath()); },
         [&](std::size_t i) {
-            session.StartItem(i, rows.size(), rows[i].OldPath());
-            errno = 0;
-        },
-        [&](std::size_t i) {
-            lastError = errno;
             if (rows[i].Mark == TRowMark::rmSuccess) {
                 session.Bar().Clear();
                 PrintRow(rows[i]);
             } else {
-                session.Fail(rows[i].OldPath(), FailureReason(rows[i], lastError));
+                session.Fail(rows[i].OldPath(), rows[i].Reason);
             }
         });
     std::fflush(stdout);

@@ -23,6 +23,9 @@ struct TAttributeRowResult {
     TResultCell TimeStamps = TResultCell::rcNone;
     TResultCell Attributes = TResultCell::rcNone;
     bool Success = true; // both kinds of change went through (or none was asked)
+    // Why a change failed ("file times: the file is read-only", "attributes:
+    // refused: symbolic link", the system's error text, ...); empty on success.
+    std::string Reason;
 };
 
 // Applies the options to one file. The time stamps come first, one by one in
@@ -31,6 +34,9 @@ struct TAttributeRowResult {
 // attribute option, in the order read-only, hidden, archive, system, writes
 // the file's current bits (read afresh) with its bit set or cleared. A failed
 // change does not stop the ones after it.
+// A symbolic link is never followed: it gets its own last-change and
+// last-access times, while its creation time and its attribute bits fail
+// with the reason.
 TAttributeRowResult ChangeFileAttributes(const std::string& path, const TAttributeOptions& options);
 
 // The files of the tree selection entries ("path" of a file, "path/*" of a

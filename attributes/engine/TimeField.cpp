@@ -1,5 +1,7 @@
 #include "attributes/engine/TimeField.h"
 
+#include <cstdio>
+
 namespace dorvane {
 
 namespace {
@@ -50,12 +52,35 @@ SystemTime ComposeCalendarTime(int year, int month, int day, std::string_view ti
     return st;
 }
 
+TTimeCheck CheckLocalCalendarTime(const SystemTime& local)
+{
+    const auto wallClock = SystemTimeToFileTime(local);
+    if (!wallClock)
+        return TTimeCheck::tcImpossible;
+    return LocalFileTimeExists(*wallClock) ? TTimeCheck::tcValid : TTimeCheck::tcSkippedByClockChange;
+}
+
+std::string LocalCalendarTimeProblem(const SystemTime& local)
+{
+    char text[96];
+    switch (CheckLocalCalendarTime(local)) {
+    case TTimeCheck::tcValid:
+        return {};
+    case TTimeCheck::tcImpossible:
+        std::snprintf(text, sizeof(text), "impossible date or time %04d-%02d-%02d %02d:%02d:%02d", local.year,
+                      local.month, local.day, local.hour, local.minute, local.second);
+        return text;
+    case TTimeCheck::tcSkippedByClockChange:
+        std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d does not exist in local time (clock change)",
+                      local.year, local.month, local.day, local.hour, local.minute, local.second);
+        return text;
+    }
+    return {};
+}
+
 std::optional<FileTime> LocalCalendarTimeToFileTime(const SystemTime& local)
 {
-    const auto localFileTime = SystemTimeToFileTime(local);
-    if (!localFileTime)
-        return std::nullopt;
-    return LocalFileTimeToFileTime(*localFileTime);
+    return LocalSystemTimeToFileTime(local);
 }
 
 } // namespace dorvane

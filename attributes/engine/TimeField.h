@@ -5,6 +5,7 @@
 #include "platform/engine/FileTime.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace dorvane {
@@ -25,9 +26,19 @@ TTimeOfDay ReadTimeField(std::string_view text);
 // milliseconds 0.
 SystemTime ComposeCalendarTime(int year, int month, int day, std::string_view timeText);
 
+// Whether a calendar time can be a local time stamp: a real date and a time
+// of day from 00:00:00 to 23:59:59 that the local clock shows on that day
+// (the hour a change to summer time skips is not).
+enum class TTimeCheck { tcValid, tcImpossible, tcSkippedByClockChange };
+TTimeCheck CheckLocalCalendarTime(const SystemTime& local);
+
+// Why a calendar time cannot be set, in the words of the engines' reasons;
+// empty for a valid one.
+std::string LocalCalendarTimeProblem(const SystemTime& local);
+
 // A calendar time taken as local time and converted to a UTC file time with
-// the offset in force now (not the one valid on that day), as the classic
-// local-file-time conversion does. Empty when the calendar time is invalid.
+// the offset in force on that day (summer or winter time). Empty when the
+// calendar time is not valid or the local clock skips it.
 std::optional<FileTime> LocalCalendarTimeToFileTime(const SystemTime& local);
 
 } // namespace dorvane

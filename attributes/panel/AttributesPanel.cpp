@@ -153,6 +153,9 @@ void TAttributesPanel::BuildOptionsPage()
          "FlatCheckBoxAttributesDateAccess", "Zugriffsdatum anpassen", "QtCalendarAttributesAccess",
          "FlatMaskEditAttributesTimeAccess"},
     };
+    QLabel** problems[] = {&m_timeProblemCreation, &m_timeProblemChange, &m_timeProblemAccess};
+    const char* problemNames[] = {"LabelAttributesTimeCreationProblem", "LabelAttributesTimeChangeProblem",
+                                  "LabelAttributesTimeAccessProblem"};
     int column = 0;
     for (const DateColumn& c : columns) {
         c.option = Named(new QCheckBox(QString::fromUtf8(c.caption)), QString::fromLatin1(c.optionName));
@@ -168,6 +171,17 @@ void TAttributesPanel::BuildOptionsPage()
         dateGrid->addWidget(c.option, 0, column);
         dateGrid->addWidget(c.calendar, 1, column);
         dateGrid->addLayout(timeRow, 2, column);
+        // Why the time cannot be used, beside its field.
+        QLabel* problem = MakeLabel(QString::fromLatin1(problemNames[column]), QString());
+        problem->setWordWrap(true);
+        problem->setStyleSheet(QStringLiteral("color: #c62828;"));
+        problem->hide();
+        *problems[column] = problem;
+        dateGrid->addWidget(problem, 3, column);
+        const auto check = [this] { CheckTimeFields(); };
+        connect(c.time, &QLineEdit::textChanged, this, check);
+        connect(c.option, &QCheckBox::toggled, this, check);
+        connect(c.calendar, &QCalendarWidget::selectionChanged, this, check);
         ++column;
     }
 
@@ -212,11 +226,13 @@ void TAttributesPanel::BuildRunPage()
 
     ListViewAttributesExecuting =
         MakeRunList(QStringLiteral("ListViewAttributesExecuting"),
-                    {QStringLiteral("Datei"), QStringLiteral("Datum/Uhrzeit"), QStringLiteral("Attribute")});
+                    {QStringLiteral("Datei"), QStringLiteral("Datum/Uhrzeit"), QStringLiteral("Attribute"),
+                     kReasonColumnTitle});
     ListViewAttributesExecuting->header()->setStretchLastSection(false);
     ListViewAttributesExecuting->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListViewAttributesExecuting->header()->resizeSection(1, 100);
     ListViewAttributesExecuting->header()->resizeSection(2, 80);
+    ListViewAttributesExecuting->header()->resizeSection(3, 180);
     ListViewAttributesExecuting->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     ListViewAttributesExecuting->headerItem()->setTextAlignment(2, Qt::AlignCenter);
     layout->addWidget(ListViewAttributesExecuting, 1);
@@ -259,6 +275,53 @@ TAttributeOptions TAttributesPanel::AttributeOptions() const
     return options;
 }
 
+bool TAttributesPanel::CheckTimeFields(bool focusFirstProblem)
+{
+    struct Column {
+        const QCheckBox* option;
+        const QCalendarWidget* calendar;
+        QLineEdit* time;
+        QLabel* problem;
+    };
+    const Column columns[] = {
+        {FlatCheckBoxAttributesDateCreation, QtCalendarAttributesCreation, FlatMaskEditAttributesTimeCreation,
+         m_timeProblemCreation},
+        {FlatCheckBoxAttributesDateChange, QtCalendarAttributesChange, FlatMaskEditAttributesTimeChange,
+         m_timeProblemChange},
+        {FlatCheckBoxAttributesDateAccess, QtCalendarAttributesAccess, FlatMaskEditAttributesTimeAccess,
+         m_timeProblemAccess},
+    };
+    QLineEdit* firstBad = nullptr;
+    for (const Column& c : columns) {
+        if (c.problem == nullptr)
+            return true; // still building the page
+        QString text;
+        if (const auto local = TimeStampOf(c.option, c.calendar, c.time))
+            text = TimeProblemText(*local);
+        c.problem->setText(text);
+        c.problem->setVisible(!text.isEmpty());
+        if (!text.isEmpty() && firstBad == nullptr)
+            firstBad = c.time;
+    }
+    if (firstBad != nullptr && focusFirstProblem)
+        firstBad->setFocus();
+    return firstBad == nullptr;
+}
+
+QString TAttributesPanel::TimeProblemText(const SystemTime& local)
+{
+    switch (CheckLocalCalendarTime(local)) {
+    case TTimeCheck::tcValid:
+        break;
+    case TTimeCheck::tcImpossible:
+        return QStringLiteral("Ungültige Uhrzeit: bitte 00:00:00 bis 23:59:59 eingeben.");
+    case TTimeCheck::tcSkippedByClockChange:
+        return QStringLiteral("Diese Uhrzeit gibt es am %1 wegen der Zeitumstellung nicht.")
+            .arg(QDate(local.year, local.month, local.day).toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    return {};
+}
+
 void TAttributesPanel::LMDMMButtonAttributesNextClick()
 {
     // A run still finishing (after the tool was opened anew) must end before
@@ -271,6 +334,10 @@ void TAttributesPanel::LMDMMButtonAttributesNextClick()
         BackButton()->setEnabled(true);
         NextButton()->setText(kCaptionStart);
     } else if (page == TrsPanelAttributes2) {
+        // An impossible time is refused here, beside its field, not by every
+        // row of the run.
+        if (!CheckTimeFields(/*focusFirstProblem=*/true))
+            return;
         Run();
     } else if (page == TrsPanelAttributes3) {
         NewOperation();
@@ -333,7 +400,8 @@ void TAttributesPanel::Run()
                     return;
                 item->setText(1, CellText(result.TimeStamps));
                 item->setText(2, CellText(result.Attributes));
-                SetMark(item, result.Success ? kMarkSuccess : kMarkFailure);
+                SetResult(item, result.Success, QString::fromUtf8(result.Reason.data(),
+                                                                  static_cast<qsizetype>(result.Reason.size())));
             });
     }
 

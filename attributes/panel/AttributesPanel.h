@@ -33,6 +33,13 @@ public:
     // The eight characters of a time field as typed, unfilled places as blanks.
     static std::string TimeFieldText(const QLineEdit* field);
 
+    // Shows, beside each chosen time field, why its time cannot be set (no
+    // time of day, or skipped by the change to summer time on that day).
+    // True when every chosen time can be set; otherwise the first field with
+    // a problem may take the focus.
+    bool CheckTimeFields(bool focusFirstProblem = false);
+    static QString TimeProblemText(const SystemTime& local);
+
 public slots:
     void LMDMMButtonAttributesNextClick();
     void LMDMMButtonAttributesBackClick();
@@ -68,6 +75,10 @@ private:
     QTreeWidget* ListViewAttributesExecuting = nullptr;
     QLabel* LabelAttributesExecution = nullptr;
     QLabel* LabelAttributesCurrentInfo = nullptr;
+    // Below each time field: why its time cannot be used.
+    QLabel* m_timeProblemCreation = nullptr;
+    QLabel* m_timeProblemChange = nullptr;
+    QLabel* m_timeProblemAccess = nullptr;
 
     // A run is under way (its loop pumps the event queue).
     bool m_running = false;

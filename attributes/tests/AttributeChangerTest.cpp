@@ -2,9 +2,12 @@
 #include "attributes/engine/TimeField.h"
 
 #include "platform/engine/FileSystem.h"
+#include "platform/testing/ScopedTimeZone.h"
 #include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorvane {
 namespace {
@@ -136,6 +139,119 @@ TEST(ChangeFileAttributes, FailuresAreReportedPerKind)
     const auto gone = ChangeFileAttributes(dir / "gone.txt", both);
     EXPECT_EQ(gone.TimeStamps, TResultCell::rcFailure);
     EXPECT_EQ(gone.Attributes, TResultCell::rcFailure);
+}
+
+// Reproduced in December: "01.07.2024 08:00:00" was stored with the winter
+// offset. Each time stamp gets the offset of its own day.
+TEST(ChangeFileAttributes, TimeStampsTakeTheOffsetOfTheirOwnDay)
+{
+    const testing::ScopedTimeZone zone(testing::kBerlinTimeZone);
+    const testing::TempDir dir;
+    const std::string path = dir.write("a.txt", "x");
+    TAttributeOptions options;
+    options.Creation = ComposeCalendarTime(2024, 12, 1, "08:00:00");
+    options.Change = ComposeCalendarTime(2024, 7, 1, "08:00:00");
+    options.Access = ComposeCalendarTime(2024, 10, 27, "03:00:00"); // just after falling back
+
+    ASSERT_TRUE(ChangeFileAttributes(path, options).Success);
+    const FileTimes after = *GetFileTimes(path);
+    const auto utc = [](int month, int day, int hour) {
+        SystemTime st;
+        st.year = 2024;
+        st.month = month;
+        st.day = day;
+        st.hour = hour;
+        return *SystemTimeToFileTime(st);
+    };
+    EXPECT_EQ(after.creation, utc(12, 1, 7));
+    EXPECT_EQ(after.lastWrite, utc(7, 1, 6));
+    EXPECT_EQ(after.lastAccess, utc(10, 27, 2));
+    EXPECT_EQ(FileTimeToLocalSystemTime(after.lastWrite).hour, 8);
+}
+
+// Reproduced: a link in the selection made its target outside the selection
+// read-only, re-dated and hidden.
+TEST(ChangeFileAttributes, ALinkIsNeverFollowed)
+{
+    const testing::TempDir dir;
+    const std::string target = dir.write("outside/target.txt", "x");
+    const std::string link = dir.mkdir("chosen") + "link.txt";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    dir.write("chosen/plain.txt", "y");
+    struct stat targetBefore{};
+    ASSERT_EQ(stat(target.c_str(), &targetBefore), 0);
+    const FileTimes targetTimes = *GetFileTimes(target);
+
+    TAttributeOptions everything;
+    everything.Creation = ComposeCalendarTime(2001, 1, 1, "08:00:00");
+    everything.Change = ComposeCalendarTime(2002, 2, 2, "08:00:00");
+    everything.ReadOnly = TAttributeChange::acSet;
+    everything.Hidden = TAttributeChange::acSet;
+    const auto files = CollectAttributeFiles({dir / "chosen/*"});
+    ASSERT_EQ(files, (std::vector<std::string>{link, dir / "chosen/plain.txt"}));
+    std::vector<TAttributeRowResult> results;
+    const auto summary = ChangeAttributesOfFiles(files, everything, {}, {},
+                                                 [&](std::size_t, const TAttributeRowResult& r) { results.push_back(r); });
+    EXPECT_EQ(summary.Successes, 1u);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].TimeStamps, TResultCell::rcFailure);
+    EXPECT_EQ(results[0].Attributes, TResultCell::rcFailure);
+    EXPECT_EQ(results[0].Reason,
+              "file times: creation time: refused: symbolic link; attributes: refused: symbolic link");
+    EXPECT_TRUE(results[1].Success);
+
+    // The target is as it was; the link carries its own last-change time.
+    struct stat targetAfter{};
+    ASSERT_EQ(stat(target.c_str(), &targetAfter), 0);
+    EXPECT_EQ(targetAfter.st_mode, targetBefore.st_mode);
+    EXPECT_EQ(*GetFileAttributes(target), 0u);
+    EXPECT_EQ(GetFileTimes(target)->lastWrite, targetTimes.lastWrite);
+    EXPECT_EQ(GetFileTimes(target)->creation, targetTimes.creation);
+    EXPECT_EQ(GetFileInfo(link, /*noFollow=*/true)->times.lastWrite, ExpectedUtc(*everything.Change));
+
+    // Last change and last access alone work on a link.
+    TAttributeOptions times;
+    times.Change = ComposeCalendarTime(2003, 3, 3, "08:00:00");
+    times.Access = ComposeCalendarTime(2003, 3, 3, "09:00:00");
+    const auto linkTimes = ChangeFileAttributes(link, times);
+    EXPECT_TRUE(linkTimes.Success);
+    EXPECT_EQ(linkTimes.Reason, "");
+    EXPECT_EQ(GetFileInfo(link, /*noFollow=*/true)->times.lastAccess, ExpectedUtc(*times.Access));
+    EXPECT_EQ(GetFileTimes(target)->lastWrite, targetTimes.lastWrite);
+}
+
+TEST(ChangeFileAttributes, EveryFailureCarriesItsReason)
+{
+    const testing::TempDir dir;
+    const std::string locked = dir.write("locked.txt", "x");
+    ASSERT_TRUE(SetFileAttributes(locked, kAttrReadOnly));
+    const std::string dotName = dir.write(".conf", "x");
+    const std::string plain = dir.write("plain.txt", "x");
+
+    struct Case {
+        std::string path;
+        std::optional<SystemTime> change;
+        TAttributeChange hidden;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {locked, ComposeCalendarTime(2015, 5, 5, "12:00:00"), TAttributeChange::acKeep,
+         "file times: the file is read-only"},
+        {dotName, std::nullopt, TAttributeChange::acClear, "attributes: a name that starts with '.' is always hidden"},
+        {plain, ComposeCalendarTime(2015, 5, 5, "99:99:99"), TAttributeChange::acKeep,
+         "file times: impossible date or time 2015-05-05 99:99:99"},
+        {dir / "gone.txt", ComposeCalendarTime(2015, 5, 5, "12:00:00"), TAttributeChange::acSet,
+         "No such file or directory"},
+        {plain, ComposeCalendarTime(2015, 5, 5, "12:00:00"), TAttributeChange::acSet, ""},
+    };
+    for (const Case& c : cases) {
+        TAttributeOptions options;
+        options.Change = c.change;
+        options.Hidden = c.hidden;
+        const auto result = ChangeFileAttributes(c.path, options);
+        EXPECT_EQ(result.Reason, c.reason) << c.path;
+        EXPECT_EQ(result.Success, std::string(c.reason).empty()) << c.path;
+    }
 }
 
 TEST(ChangeAttributesOfFiles, NoOptionsSucceedsForEveryFile)

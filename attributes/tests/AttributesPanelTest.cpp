@@ -7,6 +7,7 @@
 #include "attributes/engine/TimeField.h"
 #include "attributes/panel/AttributesPanel.h"
 #include "platform/engine/FileSystem.h"
+#include "platform/testing/ScopedTimeZone.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dorvane;
 using namespace dorvane::ui;
@@ -170,6 +174,107 @@ private slots:
             QCOMPARE(MarkOf(List(panel)->topLevelItem(i)), kMarkSuccess);
         }
         QCOMPARE(Label(panel, "LabelAttributesCurrentInfo"), QStringLiteral("2 von 2 Dateien erfolgreich angepasst"));
+    }
+
+    // "99:99:99" and a time the clock skips are refused on the options page,
+    // beside their field, before anything is changed.
+    void impossibleTimeIsRefusedBesideItsField()
+    {
+        const dorvane::testing::ScopedTimeZone zone(dorvane::testing::kBerlinTimeZone);
+        TempDir dir;
+        const std::string file = dir.write("k/a", "a");
+        const FileTime before = GetFileTimes(file)->lastWrite;
+        bool cancel = false;
+        TAttributesPanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        FindControl<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "k", true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        auto* option = FindControl<QCheckBox>(panel, "FlatCheckBoxAttributesDateChange");
+        auto* time = FindControl<QLineEdit>(panel, "FlatMaskEditAttributesTimeChange");
+        auto* calendar = FindControl<QCalendarWidget>(panel, "QtCalendarAttributesChange");
+        auto* problem = FindControl<QLabel>(panel, "LabelAttributesTimeChangeProblem");
+        calendar->setSelectedDate(QDate(2024, 3, 31));
+
+        struct Case {
+            bool checked;
+            const char* time;
+            const char* problem; // empty: accepted
+        };
+        const Case cases[] = {
+            {false, "99:99:99", ""}, // not chosen: not looked at
+            {true, "99:99:99", "Ungültige Uhrzeit: bitte 00:00:00 bis 23:59:59 eingeben."},
+            {true, "23:60:00", "Ungültige Uhrzeit: bitte 00:00:00 bis 23:59:59 eingeben."},
+            {true, "02:30:00", "Diese Uhrzeit gibt es am 31.03.2024 wegen der Zeitumstellung nicht."},
+            {true, "03:30:00", ""},
+        };
+        for (const Case& c : cases) {
+            option->setChecked(c.checked);
+            time->setText(QString::fromLatin1(c.time));
+            const QString expected = QString::fromUtf8(c.problem);
+            QCOMPARE(problem->isVisibleTo(&panel), !expected.isEmpty());
+            QCOMPARE(problem->text(), expected);
+            if (expected.isEmpty())
+                continue;
+            QTest::mouseClick(Next(panel), Qt::LeftButton);
+            QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelAttributes2"));
+            QCOMPARE(GetFileTimes(file)->lastWrite, before);
+        }
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelAttributes3"));
+        QCOMPARE(Label(panel, "LabelAttributesCurrentInfo"), QStringLiteral("1 von 1 Dateien erfolgreich angepasst"));
+        QCOMPARE(FileTimeToLocalSystemTime(GetFileTimes(file)->lastWrite).hour, 3);
+    }
+
+    // A link in the tree is changed as a link, its target is left alone, and
+    // every failed row says why in its tooltip and the "Hinweis" column.
+    void failedRowsShowTheirReason()
+    {
+        TempDir dir;
+        const std::string target = dir.write("outside/target.txt", "t");
+        dir.mkdir("m");
+        QVERIFY(symlink(target.c_str(), (dir / "m/link").c_str()) == 0);
+        const std::string locked = dir.write("m/locked", "l");
+        QVERIFY(SetFileAttributes(locked, kAttrReadOnly));
+        dir.write("m/plain", "p");
+        struct stat targetBefore{};
+        QVERIFY(stat(target.c_str(), &targetBefore) == 0);
+
+        bool cancel = false;
+        TAttributesPanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        FindControl<TFolderTree>(panel, "JamShellTreeAttributes")->SetChecked(dir / "m", true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        FindControl<QCheckBox>(panel, "FlatCheckBoxAttributesDateChange")->setChecked(true);
+        FindControl<QComboBox>(panel, "FlatComboBoxAttributesHidden")->setCurrentIndex(1); // "versteckt"
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+
+        QTreeWidget* list = List(panel);
+        QCOMPARE(list->headerItem()->text(3), QStringLiteral("Hinweis"));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        struct Row {
+            const char* name;
+            int mark;
+            const char* reason;
+        };
+        const Row rows[] = {
+            {"link", kMarkFailure, "attributes: refused: symbolic link"},
+            {"locked", kMarkFailure, "file times: the file is read-only"},
+            {"plain", kMarkSuccess, ""},
+        };
+        for (int i = 0; i < 3; ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            QCOMPARE(item->text(0), QString::fromStdString(dir / "m/") + QString::fromLatin1(rows[i].name));
+            QCOMPARE(MarkOf(item), rows[i].mark);
+            QCOMPARE(item->text(3), QString::fromLatin1(rows[i].reason));
+            QCOMPARE(item->toolTip(0), QString::fromLatin1(rows[i].reason));
+        }
+        QCOMPARE(Label(panel, "LabelAttributesCurrentInfo"), QStringLiteral("1 von 3 Dateien erfolgreich angepasst"));
+        struct stat targetAfter{};
+        QVERIFY(stat(target.c_str(), &targetAfter) == 0);
+        QCOMPARE(targetAfter.st_mtim.tv_sec, targetBefore.st_mtim.tv_sec);
+        QCOMPARE(*GetFileAttributes(target), 0u);
     }
 
     void cancelDuringCollectionChangesNothing()

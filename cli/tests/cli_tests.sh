@@ -401,6 +401,19 @@ case_rename() {
     expect_grep 'not a valid file name' err.txt
     expect_status 0 "$CLI" rename -q --apply --date=modified --no-time-part r/sub/c.txt
     expect_present "r/sub/c $(date -r r/sub/c* +%Y-%m-%d).txt"
+    # A file date is the local day and time: 23:30 UTC in summer is 01:30 the next day in Berlin.
+    echo l >r/late.txt
+    touch -d '2024-07-01 23:30:00 UTC' r/late.txt
+    expect_status 0 env TZ='CET-1CEST,M3.5.0,M10.5.0/3' "$CLI" rename -q --apply --date=modified r/late.txt
+    expect_present "r/late 2024-07-02 01-30-00.txt"
+    # The plan warns of every name the run could not give; the run says why it did not.
+    mkdir g
+    for n in 1 2 3; do echo $n >g/$n.txt; done
+    expect_status 0 "$CLI" rename -q --name=Gleich g
+    expect_grep "g/2.txt: would not be renamed: 'Gleich.txt' is the new name of row 1 as well" err.txt
+    expect_status 1 "$CLI" rename -q --apply --name=Gleich g
+    expect_grep "g/3.txt: 'Gleich.txt' exists already" err.txt
+    [ "$(cat g/Gleich.txt)" = 1 ] || fail "the first file should have taken the name"
 }
 
 case_attrib() {
@@ -418,6 +431,23 @@ case_attrib() {
     [ -w t/one ] || fail "read-only should be cleared"
     expect_status 1 "$CLI" attrib -q --read-only=set t/none
     expect_grep 'No such file' err.txt
+    # A link is never followed: its target outside keeps its mode and times.
+    echo x >outside.txt
+    touch -d '2010-01-01 00:00:00' outside.txt
+    ln -s ../outside.txt t/link
+    expect_status 1 "$CLI" attrib -q --read-only=set --hidden=set t/link
+    expect_grep 'attributes: refused: symbolic link' err.txt
+    [ -w outside.txt ] || fail "the link's target became read-only"
+    expect_status 0 "$CLI" attrib -q --modified='2015-03-04 05:06:07' t/link
+    [ "$(date -r outside.txt +%Y)" = 2010 ] || fail "the link's target was re-dated"
+    [ "$(stat -c %Y t/link)" = "$(date -d '2015-03-04 05:06:07' +%s)" ] || fail "the link kept its own time"
+    # A local time takes the offset of its own day, whatever the date today.
+    local berlin='CET-1CEST,M3.5.0,M10.5.0/3'
+    expect_status 0 env TZ=$berlin "$CLI" attrib -q --modified='2024-07-01 08:00:00' --accessed='2024-12-01 08:00' t/one
+    [ "$(TZ=UTC date -r t/one '+%F %T')" = '2024-07-01 06:00:00' ] || fail "summer time: $(TZ=UTC date -r t/one)"
+    [ "$(stat -c %X t/one)" = "$(TZ=UTC date -d '2024-12-01 07:00:00' +%s)" ] || fail "winter time"
+    expect_status 2 env TZ=$berlin "$CLI" attrib -q --modified='2024-03-31 02:30' t/one
+    expect_grep 'does not exist in local time' err.txt
 }
 
 # What encrypt and decrypt refuse to lose: an existing container, a

@@ -151,29 +151,83 @@ bool NameIsDotHidden(const std::string& path)
     return !name.empty() && name[0] == '.';
 }
 
+// Changes the permission bits of path itself: a symbolic link standing at
+// the name is refused, never followed to a file elsewhere.
+bool ChmodNoFollow(const std::string& path, mode_t mode)
+{
+    if (fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    if (errno != ENOTSUP && errno != ENOSYS)
+        return false;
+    // Without /proc the C library cannot tell; a link is refused by hand.
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    return chmod(path.c_str(), mode) == 0;
+}
+
 // Writing a user xattr needs write permission on the inode. The owner of a
 // read-only file may still change its attributes, as on the desktop systems
-// these bits come from, so lend the owner's w bit for the duration.
+// these bits come from, so lend the owner's w bit for the duration. The
+// attribute is written on the name itself: Linux refuses user attributes on
+// a symbolic link, and a link is never followed to its target.
 bool WriteXattrAsOwner(const std::string& path, const char* name, const std::string* value)
 {
     auto write = [&] {
-        return value ? setxattr(path.c_str(), name, value->data(), value->size(), 0) == 0
-                     : (removexattr(path.c_str(), name) == 0 || errno == ENODATA);
+        return value ? lsetxattr(path.c_str(), name, value->data(), value->size(), 0) == 0
+                     : (lremovexattr(path.c_str(), name) == 0 || errno == ENODATA);
     };
     if (write())
         return true;
     if (errno != EACCES && errno != EPERM)
         return false;
+    const int refusal = errno;
     struct stat st{};
-    if (stat(path.c_str(), &st) != 0 || st.st_uid != geteuid() || (st.st_mode & S_IWUSR))
+    if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & S_IWUSR)) {
+        errno = refusal;
         return false;
-    if (chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+    }
+    if (!ChmodNoFollow(path, (st.st_mode & 07777) | S_IWUSR))
         return false;
     const bool ok = write();
     const int savedErrno = errno;
-    chmod(path.c_str(), st.st_mode & 07777);
+    ChmodNoFollow(path, st.st_mode & 07777);
     errno = savedErrno;
     return ok;
+}
+
+// The permission bits a new file gets after the process's umask, read
+// without changing it (umask() itself would, for a moment, for every thread).
+mode_t ProcessUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof(line), status) != nullptr)
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    return 022; // the usual default where the kernel does not tell
+}
+
+// The write bits clearing read-only gives back: the owner's always, group
+// and others where the umask allows them and they may read the file, so a
+// file kept private stays private.
+mode_t WriteBitsToGiveBack(mode_t mode)
+{
+    mode_t bits = S_IWUSR;
+    if (mode & S_IRGRP)
+        bits |= S_IWGRP;
+    if (mode & S_IROTH)
+        bits |= S_IWOTH;
+    return bits & ~(ProcessUmask() & (S_IWGRP | S_IWOTH));
 }
 
 bool SetOneTime(const std::string& path, FileTime t, bool access)
@@ -182,7 +236,8 @@ bool SetOneTime(const std::string& path, FileTime t, bool access)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_nsec = UTIME_OMIT;
     times[access ? 0 : 1] = TimespecFromFileTime(t);
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    // A symbolic link gets its own times; its target is never touched.
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
@@ -322,14 +377,27 @@ std::optional<std::uint32_t> GetFileAttributes(const std::string& path)
     return info->attributes;
 }
 
-bool SetFileAttributes(const std::string& path, std::uint32_t attrs)
+bool SetFileAttributes(const std::string& path, std::uint32_t attrs, std::string* reason)
 {
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0)
+    auto fail = [reason](const std::string& why) {
+        if (reason != nullptr)
+            *reason = why;
         return false;
+    };
+    auto failWithErrno = [&fail] { return fail(std::strerror(errno)); };
+
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0)
+        return failWithErrno();
+    // The bits of a link would be those of its target, a file the caller
+    // never named: a link is refused, never followed.
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return fail("refused: symbolic link");
+    }
     const bool dotHidden = NameIsDotHidden(path);
     if (dotHidden && !(attrs & kAttrHidden))
-        return false; // a dot-name is hidden by its name; that cannot be cleared here
+        return fail("a name that starts with '.' is always hidden");
 
     std::uint32_t stored = attrs & kStoredBits;
     if (dotHidden)
@@ -340,19 +408,20 @@ bool SetFileAttributes(const std::string& path, std::uint32_t attrs)
         if (stored == 0 && !hadXattr)
             return true;
         if (stored == 0)
-            return WriteXattrAsOwner(path, kDosAttribXattr, nullptr);
+            return WriteXattrAsOwner(path, kDosAttribXattr, nullptr) || failWithErrno();
         char text[16];
         std::snprintf(text, sizeof(text), "0x%x", stored);
         const std::string value = text;
-        return WriteXattrAsOwner(path, kDosAttribXattr, &value);
+        return WriteXattrAsOwner(path, kDosAttribXattr, &value) || failWithErrno();
     };
     auto writeMode = [&] {
-        mode_t mode = st.st_mode & 07777;
+        const mode_t current = st.st_mode & 07777;
+        mode_t mode = current;
         if (attrs & kAttrReadOnly)
             mode &= ~static_cast<mode_t>(0222);
         else if ((mode & 0222) == 0)
-            mode |= S_IWUSR;
-        return mode == (st.st_mode & 07777) || chmod(path.c_str(), mode) == 0;
+            mode |= WriteBitsToGiveBack(mode);
+        return mode == current || ChmodNoFollow(path, mode) || failWithErrno();
     };
     // Write the extended attribute while the file is still writable.
     if (attrs & kAttrReadOnly)

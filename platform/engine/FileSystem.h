@@ -76,11 +76,18 @@ std::optional<std::int64_t> FileSize(const std::string& path);
 
 std::optional<std::uint32_t> GetFileAttributes(const std::string& path);
 // Sets the read-only, hidden, system and archive bits to exactly attrs.
-// Fails when the file system refuses the extended attribute, or when the
-// result cannot be represented (clearing hidden on a dot-name).
-bool SetFileAttributes(const std::string& path, std::uint32_t attrs);
+// Fails when the file system refuses the extended attribute, when the result
+// cannot be represented (clearing hidden on a dot-name), and for a symbolic
+// link, which is never followed. Clearing read-only gives back the owner's
+// write bit, and group's and others' where they may read the file and the
+// umask allows it. reason, when given, receives why it failed.
+bool SetFileAttributes(const std::string& path, std::uint32_t attrs, std::string* reason = nullptr);
 
 std::optional<FileTimes> GetFileTimes(const std::string& path);
+// The single setters act on the name itself: a symbolic link gets its own
+// last-write and last-access times, and the creation time, kept in a user
+// extended attribute that Linux does not allow on links, fails for a link.
+// A failure leaves errno set.
 bool SetFileCreationTime(const std::string& path, FileTime t);
 bool SetFileLastWriteTime(const std::string& path, FileTime t);
 bool SetFileLastAccessTime(const std::string& path, FileTime t);

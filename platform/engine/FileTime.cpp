@@ -114,14 +114,68 @@ std::int64_t LocalOffsetNow()
     return LocalOffsetAt(CurrentFileTime());
 }
 
+namespace {
+
+constexpr FileTime kTicksPerDay = 86400LL * kTicksPerSecond;
+
+// The UTC moments whose local wall-clock reading is local: one normally, two
+// in the hour a clock change repeats (earlier first), none in the hour it
+// skips. Offsets change at most once within a day on either side, so the
+// offsets a day before and a day after are the only candidates.
+struct LocalReadings {
+    FileTime first = 0;
+    int count = 0;
+    std::int64_t offsetBefore = 0;
+};
+
+LocalReadings ReadingsOf(FileTime local)
+{
+    LocalReadings readings;
+    readings.offsetBefore = LocalOffsetAt(local - kTicksPerDay);
+    const std::int64_t offsets[] = {readings.offsetBefore, LocalOffsetAt(local + kTicksPerDay)};
+    const int candidates = offsets[0] == offsets[1] ? 1 : 2;
+    for (int i = 0; i < candidates; ++i) {
+        const FileTime utc = local - offsets[i] * kTicksPerSecond;
+        if (LocalOffsetAt(utc) != offsets[i])
+            continue;
+        if (readings.count == 0 || utc < readings.first)
+            readings.first = utc;
+        ++readings.count;
+    }
+    return readings;
+}
+
+} // namespace
+
 FileTime FileTimeToLocalFileTime(FileTime utc)
 {
-    return utc + LocalOffsetNow() * kTicksPerSecond;
+    return utc + LocalOffsetAt(utc) * kTicksPerSecond;
 }
 
 FileTime LocalFileTimeToFileTime(FileTime local)
 {
-    return local - LocalOffsetNow() * kTicksPerSecond;
+    const LocalReadings readings = ReadingsOf(local);
+    if (readings.count > 0)
+        return readings.first;
+    return local - readings.offsetBefore * kTicksPerSecond;
+}
+
+bool LocalFileTimeExists(FileTime local)
+{
+    return ReadingsOf(local).count > 0;
+}
+
+SystemTime FileTimeToLocalSystemTime(FileTime utc)
+{
+    return FileTimeToSystemTime(FileTimeToLocalFileTime(utc));
+}
+
+std::optional<FileTime> LocalSystemTimeToFileTime(const SystemTime& local)
+{
+    const auto wallClock = SystemTimeToFileTime(local);
+    if (!wallClock || !LocalFileTimeExists(*wallClock))
+        return std::nullopt;
+    return LocalFileTimeToFileTime(*wallClock);
 }
 
 std::optional<DosDateTime> FileTimeToDosDateTime(FileTime ft)

@@ -41,10 +41,25 @@ std::optional<FileTime> SystemTimeToFileTime(const SystemTime& st);
 std::int64_t LocalOffsetAt(FileTime utc);
 std::int64_t LocalOffsetNow();
 
-// UTC <-> local file time using the offset in force *now*, which is how the
-// classic file-time conversion behaves (not the offset of the moment itself).
+// UTC <-> local file time (a local wall-clock moment counted as if it were
+// UTC), each with the offset in force at that very moment: a summer date
+// converts with the summer offset also when it is winter now.
 FileTime FileTimeToLocalFileTime(FileTime utc);
+// A local time that a clock change skips (the hour the clocks jump over)
+// is read with the offset in force before the change, so it lands as far
+// after the change as it was typed after the jump; a local time that a
+// clock change repeats is taken at its first occurrence.
 FileTime LocalFileTimeToFileTime(FileTime local);
+
+// Whether a local wall-clock moment exists, or lies in the hour a clock
+// change skips.
+bool LocalFileTimeExists(FileTime local);
+
+// Local calendar fields of a UTC file time (the offset of that moment), and
+// back. The way back is empty for fields that are no valid date and time and
+// for a local time that a clock change skips.
+SystemTime FileTimeToLocalSystemTime(FileTime utc);
+std::optional<FileTime> LocalSystemTimeToFileTime(const SystemTime& local);
 
 // DOS date and time words (two-second resolution, years 1980..2107).
 struct DosDateTime {

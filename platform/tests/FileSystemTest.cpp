@@ -101,6 +101,62 @@ TEST(FileSystem, AttributesRoundTrip)
     EXPECT_FALSE(SetFileAttributes(dotted, 0)); // the name keeps it hidden
 }
 
+TEST(FileSystem, ClearingReadOnlyGivesBackTheWriteBitsTheUmaskAllows)
+{
+    struct Case {
+        mode_t mode;
+        mode_t umask;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {0444, 022, 0644}, {0444, 002, 0664}, {0444, 000, 0666}, {0555, 022, 0755},
+        {0444, 077, 0644},
+        {0400, 000, 0600}, // a file nobody else may read does not become writable for them
+        {0440, 002, 0660},
+    };
+    TempDir dir;
+    const std::string file = dir.write("f", "x");
+    const mode_t previous = umask(022);
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        umask(c.umask);
+        EXPECT_TRUE(SetFileAttributes(file, 0));
+        struct stat st{};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.mode << " umask " << c.umask;
+    }
+    umask(previous);
+}
+
+TEST(FileSystem, AttributesAndTimesNeverFollowALink)
+{
+    TempDir dir;
+    const std::string target = dir.write("outside/target.txt", "x");
+    const std::string link = dir.mkdir("chosen") + "link";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    struct stat before{};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    const FileTimes targetTimes = *GetFileTimes(target);
+
+    std::string reason;
+    EXPECT_FALSE(SetFileAttributes(link, kAttrReadOnly | kAttrHidden, &reason));
+    EXPECT_EQ(reason, "refused: symbolic link");
+    EXPECT_FALSE(SetFileCreationTime(link, 130000000000000000LL));
+
+    // Last write and last access go to the link itself.
+    const FileTime when = 131000000000000000LL;
+    EXPECT_TRUE(SetFileLastWriteTime(link, when));
+    EXPECT_TRUE(SetFileLastAccessTime(link, when));
+    EXPECT_EQ(GetFileInfo(link, /*noFollow=*/true)->times.lastWrite, when);
+
+    struct stat after{};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(*GetFileAttributes(target), 0u);
+    EXPECT_EQ(GetFileTimes(target)->lastWrite, targetTimes.lastWrite);
+    EXPECT_EQ(GetFileTimes(target)->creation, targetTimes.creation);
+}
+
 TEST(FileSystem, TimesRoundTripEachAlone)
 {
     TempDir dir;

@@ -1,4 +1,5 @@
 #include "platform/engine/FileTime.h"
+#include "platform/testing/ScopedTimeZone.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -48,6 +49,71 @@ TEST(FileTime, LocalConversionUsesTheOffsetInForce)
     EXPECT_EQ(LocalFileTimeToFileTime(7200 * kTicksPerSecond), 0);
     unsetenv("TZ");
     tzset();
+}
+
+namespace {
+
+SystemTime Fields(int year, int month, int day, int hour, int minute, int second)
+{
+    SystemTime st;
+    st.year = year;
+    st.month = month;
+    st.day = day;
+    st.hour = hour;
+    st.minute = minute;
+    st.second = second;
+    return st;
+}
+
+FileTime Utc(int year, int month, int day, int hour, int minute, int second)
+{
+    return *SystemTimeToFileTime(Fields(year, month, day, hour, minute, second));
+}
+
+} // namespace
+
+// Whatever the date today, a local time converts with the offset of its own
+// moment: +1 in winter, +2 in summer, and the two clock changes of 2024.
+TEST(FileTime, LocalTimesOnBothSidesOfTheClockChanges)
+{
+    const dorvane::testing::ScopedTimeZone zone(dorvane::testing::kBerlinTimeZone);
+    struct Case {
+        SystemTime local;
+        std::optional<FileTime> utc; // empty: the local clock skips this time
+        FileTime lenient;            // LocalFileTimeToFileTime, which always answers
+    };
+    const Case cases[] = {
+        {Fields(2024, 1, 15, 8, 0, 0), Utc(2024, 1, 15, 7, 0, 0), Utc(2024, 1, 15, 7, 0, 0)},
+        {Fields(2024, 7, 1, 8, 0, 0), Utc(2024, 7, 1, 6, 0, 0), Utc(2024, 7, 1, 6, 0, 0)},
+        {Fields(2024, 12, 1, 8, 0, 0), Utc(2024, 12, 1, 7, 0, 0), Utc(2024, 12, 1, 7, 0, 0)},
+        // Spring: 02:00 jumps to 03:00.
+        {Fields(2024, 3, 31, 1, 59, 59), Utc(2024, 3, 31, 0, 59, 59), Utc(2024, 3, 31, 0, 59, 59)},
+        {Fields(2024, 3, 31, 2, 30, 0), std::nullopt, Utc(2024, 3, 31, 1, 30, 0)}, // reads as 03:30
+        {Fields(2024, 3, 31, 3, 0, 0), Utc(2024, 3, 31, 1, 0, 0), Utc(2024, 3, 31, 1, 0, 0)},
+        // Autumn: 03:00 falls back to 02:00; the repeated hour is taken the first time.
+        {Fields(2024, 10, 27, 1, 59, 59), Utc(2024, 10, 26, 23, 59, 59), Utc(2024, 10, 26, 23, 59, 59)},
+        {Fields(2024, 10, 27, 2, 30, 0), Utc(2024, 10, 27, 0, 30, 0), Utc(2024, 10, 27, 0, 30, 0)},
+        {Fields(2024, 10, 27, 3, 0, 0), Utc(2024, 10, 27, 2, 0, 0), Utc(2024, 10, 27, 2, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const FileTime wallClock = *SystemTimeToFileTime(c.local);
+        SCOPED_TRACE(::testing::Message() << c.local.year << '-' << c.local.month << '-' << c.local.day << ' '
+                                          << c.local.hour << ':' << c.local.minute << ':' << c.local.second);
+        EXPECT_EQ(LocalSystemTimeToFileTime(c.local), c.utc);
+        EXPECT_EQ(LocalFileTimeExists(wallClock), c.utc.has_value());
+        EXPECT_EQ(LocalFileTimeToFileTime(wallClock), c.lenient);
+        if (c.utc) {
+            const SystemTime back = FileTimeToLocalSystemTime(*c.utc);
+            EXPECT_EQ(back.day, c.local.day);
+            EXPECT_EQ(back.hour, c.local.hour);
+            EXPECT_EQ(FileTimeToLocalFileTime(*c.utc), wallClock);
+        }
+    }
+    // Both readings of the repeated hour show as 02:30 local time.
+    EXPECT_EQ(FileTimeToLocalSystemTime(Utc(2024, 10, 27, 1, 30, 0)).hour, 2);
+    // A day just after midnight local time is still that day, not the UTC day before.
+    EXPECT_EQ(FileTimeToLocalSystemTime(Utc(2024, 7, 1, 22, 30, 0)).day, 2);
+    EXPECT_FALSE(LocalSystemTimeToFileTime(Fields(2024, 7, 1, 24, 0, 0)));
 }
 
 TEST(FileTime, TimespecRoundTripBeforeAndAfterTheUnixEpoch)

@@ -49,11 +49,11 @@ std::optional<SystemTime> DateSourceOf(const TRenameRow& row, TRenameDateType ty
         return std::nullopt;
     switch (type) {
     case TRenameDateType::dtChange:
-        return FileTimeToSystemTime(times->lastWrite);
+        return FileTimeToLocalSystemTime(times->lastWrite);
     case TRenameDateType::dtCreation:
-        return FileTimeToSystemTime(times->creation);
+        return FileTimeToLocalSystemTime(times->creation);
     case TRenameDateType::dtAccess:
-        return FileTimeToSystemTime(times->lastAccess);
+        return FileTimeToLocalSystemTime(times->lastAccess);
     case TRenameDateType::dtCurrent:
         break;
     }
@@ -126,7 +126,7 @@ std::string TimeText(const SystemTime& t)
 
 SystemTime CurrentLocalMoment()
 {
-    return FileTimeToSystemTime(FileTimeToLocalFileTime(CurrentFileTime()));
+    return FileTimeToLocalSystemTime(CurrentFileTime());
 }
 
 std::string BuildNewName(const TRenameRow& row, const TRenameOptions& options, std::size_t number, int numberWidth,
@@ -142,7 +142,8 @@ std::string BuildNewName(const TRenameRow& row, const TRenameOptions& options, s
         base = Joined(base, FormatNumber(number, numberWidth), options.NumbersSeparator, options.NumbersAtStart);
 
     if (options.AddDate) {
-        // File times are shown as stored, in UTC, the way the file's directory entry holds them.
+        // A file's time goes in as the user reads it elsewhere: local time,
+        // with the summer or winter offset of that moment.
         if (const auto when = DateSourceOf(row, options.DateType, moment)) {
             if (options.DatePart)
                 AppendWithBlank(base, DateText(*when));

@@ -40,8 +40,9 @@ std::string TimeText(const SystemTime& t);
 SystemTime CurrentLocalMoment();
 
 // The new name of one row. number is the row's running number (1-based),
-// used only with numbering on; when (for a file date) the file's time stamps
-// cannot be read, the date and time parts are left out.
+// used only with numbering on. A file date is the local day and time of the
+// time stamp; when the file's time stamps cannot be read, the date and time
+// parts are left out.
 std::string BuildNewName(const TRenameRow& row, const TRenameOptions& options, std::size_t number, int numberWidth,
                          const SystemTime& moment);
 

@@ -1,6 +1,12 @@
 #include "rename/engine/RenameExecution.h"
 
 #include "platform/engine/FileSystem.h"
+#include "rename/engine/NameCheck.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <utility>
 
 namespace dorvane {
 
@@ -10,12 +16,30 @@ bool IsPlainFileName(std::string_view name)
            name.find('\0') == std::string_view::npos;
 }
 
-bool RenameOne(const TRenameRow& row)
+bool RenameOne(const TRenameRow& row, TNameProblem* problem, std::string* reason)
 {
-    // Exact comparison: a change of letter case alone is a real rename.
-    if (row.NewName == row.OldName || !IsPlainFileName(row.NewName))
-        return false;
-    return MoveFileNoReplace(row.OldPath(), row.NewPath());
+    TRenameRow report = row;
+    report.Problem = NameProblemOf(row.OldName, row.NewName);
+    report.OtherRow = 0;
+    report.Reason.clear();
+    if (report.Problem == TNameProblem::npNone) {
+        if (MoveFileNoReplace(row.OldPath(), row.NewPath()))
+            return true;
+        const int error = errno;
+        struct stat own{};
+        if (error == EEXIST)
+            report.Problem = TNameProblem::npExists;
+        else if (error == ENOENT && lstat(row.OldPath().c_str(), &own) != 0)
+            report.Problem = TNameProblem::npSourceGone;
+        else
+            report.Problem = TNameProblem::npSystem;
+        report.Reason = std::strerror(error);
+    }
+    if (problem != nullptr)
+        *problem = report.Problem;
+    if (reason != nullptr)
+        *reason = NameProblemText(report);
+    return false;
 }
 
 TRenameSummary ExecuteRename(std::vector<TRenameRow>& rows, const RunControl& run,
@@ -29,8 +53,14 @@ TRenameSummary ExecuteRename(std::vector<TRenameRow>& rows, const RunControl& ru
             break;
         if (beforeRow)
             beforeRow(i);
-        const bool renamed = RenameOne(rows[i]);
-        rows[i].Mark = renamed ? TRowMark::rmSuccess : TRowMark::rmFailure;
+        TRenameRow& row = rows[i];
+        TNameProblem problem = TNameProblem::npNone;
+        std::string reason;
+        const bool renamed = RenameOne(row, &problem, &reason);
+        row.Mark = renamed ? TRowMark::rmSuccess : TRowMark::rmFailure;
+        row.Problem = problem;
+        row.OtherRow = 0;
+        row.Reason = std::move(reason);
         if (renamed)
             ++summary.Successes;
         if (afterRow)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +20,10 @@ bool IsPlainFileName(std::string_view name);
 
 // Renames one row within its folder. False (nothing renamed) when the new
 // name equals the current one exactly, is not a plain file name, or the
-// platform refuses (target exists, file gone, access denied).
-bool RenameOne(const TRenameRow& row);
+// platform refuses (target exists, file gone, access denied); problem and
+// reason, when given, then tell why ("'b.txt' exists already", the system's
+// error text, ...).
+bool RenameOne(const TRenameRow& row, TNameProblem* problem = nullptr, std::string* reason = nullptr);
 
 struct TRenameSummary {
     std::size_t Successes = 0;
@@ -29,7 +32,7 @@ struct TRenameSummary {
 };
 
 // Renames the rows top to bottom while the run is not cancelled and marks
-// each. beforeRow(index) runs before a row is touched (the window selects and
+// each; a failed row gets its Problem and Reason. beforeRow(index) runs before a row is touched (the window selects and
 // scrolls to it), afterRow(index) once its mark is set; the pump follows.
 TRenameSummary ExecuteRename(std::vector<TRenameRow>& rows, const RunControl& run,
                              const std::function<void(std::size_t)>& beforeRow = {},

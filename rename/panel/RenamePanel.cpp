@@ -6,6 +6,7 @@
 #include "app/ui/Paths.h"
 #include "platform/engine/RunControl.h"
 #include "rename/engine/NameBuilder.h"
+#include "rename/engine/NameCheck.h"
 #include "rename/engine/RenameExecution.h"
 #include "rename/engine/RenamePreview.h"
 
@@ -37,6 +38,59 @@ QLabel* Caption(const QString& text)
 std::string Bytes(const QLineEdit* edit)
 {
     return PathBytes(edit->text());
+}
+
+// The preview's columns; the last one tells why a name cannot be given.
+constexpr int kReasonColumn = 3;
+
+// Why a row's name cannot be given, or was not, as the preview says it.
+QString ProblemText(const TRenameRow& row)
+{
+    const QString otherRow = QString::number(row.OtherRow + 1);
+    switch (row.Problem) {
+    case TNameProblem::npNone:
+        return {};
+    case TNameProblem::npUnchanged:
+        return QStringLiteral("Der neue Name ist der bisherige.");
+    case TNameProblem::npEmpty:
+        return QStringLiteral("Der neue Name ist leer.");
+    case TNameProblem::npInvalid:
+        if (row.NewName.find('/') != std::string::npos)
+            return QStringLiteral("Der neue Name enthält „/“.");
+        return QStringLiteral("„%1“ ist kein gültiger Dateiname.").arg(DisplayPath(row.NewName));
+    case TNameProblem::npTooLong:
+        return QStringLiteral("Der neue Name ist länger als %1 Byte.").arg(kMaxFileNameBytes);
+    case TNameProblem::npSourceGone:
+        return QStringLiteral("Die Datei gibt es nicht mehr.");
+    case TNameProblem::npListedTwice:
+        return QStringLiteral("Dieselbe Datei steht schon in Zeile %1.").arg(otherRow);
+    case TNameProblem::npRepeated:
+        return QStringLiteral("Derselbe neue Name steht schon in Zeile %1.").arg(otherRow);
+    case TNameProblem::npHeldByRow:
+        return QStringLiteral("Die Datei in Zeile %1 trägt diesen Namen noch.").arg(otherRow);
+    case TNameProblem::npExists:
+        return QStringLiteral("Eine Datei dieses Namens gibt es schon.");
+    case TNameProblem::npSystem:
+        break;
+    }
+    return QString::fromUtf8(row.Reason.data(), static_cast<qsizetype>(row.Reason.size()));
+}
+
+// A row without a mark and without a reason, as before any check.
+void ClearResult(QTreeWidgetItem* item)
+{
+    SetMark(item, kMarkNone);
+    item->setData(0, kReasonRole, QVariant());
+    for (int column = 0; column < item->columnCount(); ++column)
+        item->setToolTip(column, QString());
+    item->setText(kReasonColumn, QString());
+}
+
+QString ProblemCountText(std::size_t problems)
+{
+    if (problems == 1)
+        return QStringLiteral("1 Name kann nicht vergeben werden");
+    return QStringLiteral("%1 Namen können nicht vergeben werden").arg(problems);
 }
 
 } // namespace
@@ -190,10 +244,12 @@ void TRenamePanel::BuildPreviewPage()
 
     ListViewRenamePreview = MakeRunList(
         QStringLiteral("ListViewRenamePreview"),
-        {QStringLiteral("Ordner"), QStringLiteral("Alter Dateiname"), QStringLiteral("Neuer Dateiname")});
+        {QStringLiteral("Ordner"), QStringLiteral("Alter Dateiname"), QStringLiteral("Neuer Dateiname"),
+         kReasonColumnTitle});
     ListViewRenamePreview->setSelectionMode(QAbstractItemView::SingleSelection);
     ListViewRenamePreview->header()->resizeSection(0, 150);
     ListViewRenamePreview->header()->resizeSection(1, 120);
+    ListViewRenamePreview->header()->resizeSection(2, 150);
     connect(ListViewRenamePreview, &QTreeWidget::itemSelectionChanged, this,
             &TRenamePanel::ListViewRenamePreviewSelectItem);
 
@@ -330,7 +386,7 @@ void TRenamePanel::FillPreview()
     NextButton()->setEnabled(true);
     BackButton()->setText(kCaptionBack);
     BackButton()->setEnabled(true);
-    LabelRenameExecuting->hide();
+    ShowProblemCount();
     LMDMMButtonRenamePreviewTop->show();
     LMDMMButtonRenamePreviewBottom->show();
     PumpMessages();
@@ -367,7 +423,7 @@ void TRenamePanel::ExecuteRename()
         },
         [this](std::size_t i) {
             if (QTreeWidgetItem* item = ListViewRenamePreview->topLevelItem(static_cast<int>(i)))
-                SetMark(item, m_rows[i].Mark == TRowMark::rmSuccess ? kMarkSuccess : kMarkFailure);
+                SetResult(item, m_rows[i].Mark == TRowMark::rmSuccess, ProblemText(m_rows[i]));
         });
 
     const bool cancelled = CancelFlag();
@@ -407,13 +463,19 @@ void TRenamePanel::LMDMMButtonRenamePreviewBottomClick()
 
 void TRenamePanel::ListViewRenamePreviewSelectItem()
 {
-    const bool selected = SelectedRow() >= 0;
+    // While a rename runs or the names are being built, the order is fixed.
+    const bool selected = SelectedRow() >= 0 && !m_running && !m_buildingNames;
     LMDMMButtonRenamePreviewTop->setEnabled(selected);
     LMDMMButtonRenamePreviewBottom->setEnabled(selected);
 }
 
 void TRenamePanel::MoveSelectedRow(bool up)
 {
+    // The rename walks the rows by index and the build writes them by index
+    // while they pump the event queue: a row moved under either would be
+    // renamed or named as another.
+    if (m_running || m_buildingNames)
+        return;
     const int selected = SelectedRow();
     if (selected < 0)
         return;
@@ -425,15 +487,31 @@ void TRenamePanel::MoveSelectedRow(bool up)
     ShowRow(*moved);
     ListViewRenamePreview->setCurrentItem(ListViewRenamePreview->topLevelItem(static_cast<int>(*moved)));
     BuildNewNamesAndShow();
+    ShowProblemCount();
 }
 
 void TRenamePanel::BuildNewNamesAndShow()
 {
-    RunControl run;
-    run.pump = [this] { PumpMessages(); };
-    BuildNewNames(m_rows, RenameOptions(), run);
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        ShowRow(i);
+    {
+        const TRunningScope building(m_buildingNames);
+        LMDMMButtonRenamePreviewTop->setEnabled(false);
+        LMDMMButtonRenamePreviewBottom->setEnabled(false);
+        RunControl run;
+        run.pump = [this] { PumpMessages(); };
+        BuildNewNames(m_rows, RenameOptions(), run);
+        m_problems = CheckNewNames(m_rows);
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            ShowRow(i);
+    }
+    ListViewRenamePreviewSelectItem();
+}
+
+void TRenamePanel::ShowProblemCount()
+{
+    // The status line is free once the preview is ready: it counts the rows
+    // whose name cannot be given, or goes away when there are none.
+    LabelRenameExecuting->setText(ProblemCountText(m_problems));
+    LabelRenameExecuting->setVisible(m_problems > 0);
 }
 
 void TRenamePanel::ShowRow(std::size_t index)
@@ -445,6 +523,13 @@ void TRenamePanel::ShowRow(std::size_t index)
     SetItemPath(item, row.Folder, 0);
     SetItemPath(item, row.OldName, 1);
     SetItemPath(item, row.NewName, 2);
+    // Before the run a mark says that the name cannot be given, and why.
+    if (row.Mark == TRowMark::rmNone) {
+        if (row.Problem == TNameProblem::npNone)
+            ClearResult(item);
+        else
+            SetResult(item, false, ProblemText(row));
+    }
 }
 
 int TRenamePanel::SelectedRow() const

@@ -45,8 +45,11 @@ private:
     void ExecuteRename();
     void NewOperation();
     void MoveSelectedRow(bool up);
-    // Builds the new names of all rows and shows every row's texts.
+    // Builds the new names of all rows, checks which cannot be given, and
+    // shows every row's texts and marks.
     void BuildNewNamesAndShow();
+    // "3 Namen können nicht vergeben werden" under the ready preview.
+    void ShowProblemCount();
     void ShowRow(std::size_t index);
     int SelectedRow() const;
 
@@ -87,6 +90,10 @@ private:
     std::vector<TRenameRow> m_rows;
     // A fill or a rename is under way (its loop pumps the event queue).
     bool m_running = false;
+    // The new names are being built (the build pumps the event queue).
+    bool m_buildingNames = false;
+    // Rows whose new name cannot be given, as the last check found.
+    std::size_t m_problems = 0;
 };
 
 } // namespace dorvane::ui

@@ -1,6 +1,7 @@
 #include "rename/engine/NameBuilder.h"
 
 #include "platform/engine/FileSystem.h"
+#include "platform/testing/ScopedTimeZone.h"
 #include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -205,31 +206,35 @@ TEST(BuildNewNames, EveryRowGetsTheSameMomentAndItsOwnNumber)
     EXPECT_EQ(pumps, 3);
 }
 
-TEST(BuildNewNames, FileDatesAreShownInUtc)
+// File dates go in as local days and times, each with the offset of its own
+// moment: a summer time stamp with +2, a winter one with +1, and a time
+// stamp late on New Year's Eve in UTC is already the next day locally.
+TEST(BuildNewNames, FileDatesAreLocalDaysAndTimes)
 {
+    const testing::ScopedTimeZone zone(testing::kBerlinTimeZone);
     const testing::TempDir dir;
     const std::string path = dir.write("foto.jpg", "x");
-    auto utc = [](int hour) {
+    auto utc = [](int month, int day, int hour) {
         SystemTime t;
         t.year = 2021;
-        t.month = 12;
-        t.day = 31;
+        t.month = month;
+        t.day = day;
         t.hour = hour;
         t.minute = 59;
         t.second = 58;
         return *SystemTimeToFileTime(t);
     };
-    ASSERT_TRUE(SetFileCreationTime(path, utc(21)));
-    ASSERT_TRUE(SetFileLastWriteTime(path, utc(22)));
-    ASSERT_TRUE(SetFileLastAccessTime(path, utc(23)));
+    ASSERT_TRUE(SetFileCreationTime(path, utc(7, 1, 21)));
+    ASSERT_TRUE(SetFileLastWriteTime(path, utc(12, 31, 22)));
+    ASSERT_TRUE(SetFileLastAccessTime(path, utc(12, 31, 23)));
 
     struct Case {
         TRenameDateType type;
         const char* expected;
     };
-    const Case cases[] = {{TRenameDateType::dtCreation, "foto 2021-12-31 21-59-58.jpg"},
-                          {TRenameDateType::dtChange, "foto 2021-12-31 22-59-58.jpg"},
-                          {TRenameDateType::dtAccess, "foto 2021-12-31 23-59-58.jpg"},
+    const Case cases[] = {{TRenameDateType::dtCreation, "foto 2021-07-01 23-59-58.jpg"},
+                          {TRenameDateType::dtChange, "foto 2021-12-31 23-59-58.jpg"},
+                          {TRenameDateType::dtAccess, "foto 2022-01-01 00-59-58.jpg"},
                           {TRenameDateType::dtCurrent, "foto 2024-05-01 14-03-09.jpg"}};
     for (const auto& c : cases) {
         TRenameOptions options;

@@ -243,6 +243,122 @@ private slots:
         QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelRename1"));
     }
 
+    // Five files named "Gleich" gave 1 of 5 without a word: the preview now
+    // marks each name that cannot be given, says why and counts them.
+    void previewMarksNamesThatCannotBeGiven()
+    {
+        TempDir dir;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.log"})
+            dir.write(std::string("s/") + name, name);
+        dir.write("s/Gleich.log", "outside the run");
+        dir.write("s/Neu - 4.txt", "outside the run");
+        bool cancel = false;
+        TRenamePanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        auto* tree = FindControl<TFolderTree>(panel, "JamShellTreeRename");
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.log"})
+            tree->SetChecked(dir / "s/" + name, true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        FindControl<QRadioButton>(panel, "FlatRadioButtonRenameNew")->setChecked(true);
+        auto* newName = FindControl<QLineEdit>(panel, "FlatEditRenameNew");
+        auto* status = FindControl<QLabel>(panel, "LabelRenameExecuting");
+
+        auto* numbers = FindControl<QCheckBox>(panel, "FlatCheckBoxRenameNumbers");
+        struct Case {
+            const char* name;
+            bool numbers;
+            const char* count; // empty: the status line is hidden
+            QStringList reasons;
+        };
+        const QString repeated = QStringLiteral("Derselbe neue Name steht schon in Zeile 1.");
+        const QString slash = QStringLiteral("Der neue Name enthält „/“.");
+        const Case cases[] = {
+            {"Gleich", false, "4 Namen können nicht vergeben werden",
+             {QString(), repeated, repeated, repeated, QStringLiteral("Eine Datei dieses Namens gibt es schon.")}},
+            {"a/b", false, "5 Namen können nicht vergeben werden", {slash, slash, slash, slash, slash}},
+            {"Neu", true, "1 Name kann nicht vergeben werden",
+             {QString(), QString(), QString(), QStringLiteral("Eine Datei dieses Namens gibt es schon."), QString()}},
+            {"Anders", true, "", {QString(), QString(), QString(), QString(), QString()}},
+        };
+        for (const Case& c : cases) {
+            newName->setText(QString::fromUtf8(c.name));
+            numbers->setChecked(c.numbers);
+            QTest::mouseClick(Next(panel), Qt::LeftButton);
+            QCOMPARE(Table(panel)->headerItem()->text(3), QStringLiteral("Hinweis"));
+            QCOMPARE(Column(panel, 3), c.reasons);
+            for (int i = 0; i < Table(panel)->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = Table(panel)->topLevelItem(i);
+                QCOMPARE(MarkOf(item), c.reasons[i].isEmpty() ? kMarkNone : kMarkFailure);
+                QCOMPARE(item->toolTip(1), c.reasons[i]);
+            }
+            QCOMPARE(status->isVisibleTo(&panel), *c.count != '\0');
+            if (*c.count != '\0')
+                QCOMPARE(status->text(), QString::fromUtf8(c.count));
+            QVERIFY(Next(panel)->isEnabled());
+            QTest::mouseClick(Back(panel), Qt::LeftButton);
+        }
+        // Nothing was renamed by looking; then the run does what was foreseen.
+        newName->setText(QStringLiteral("Gleich"));
+        numbers->setChecked(false);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(status->text(), QStringLiteral("1 von 5 Dateien erfolgreich umbenannt"));
+        QCOMPARE(MarkOf(Table(panel)->topLevelItem(0)), kMarkSuccess);
+        QCOMPARE(Table(panel)->topLevelItem(0)->text(3), QString());
+        for (int i = 1; i < 5; ++i) {
+            QCOMPARE(MarkOf(Table(panel)->topLevelItem(i)), kMarkFailure);
+            QCOMPARE(Table(panel)->topLevelItem(i)->text(3), QStringLiteral("Eine Datei dieses Namens gibt es schon."));
+        }
+        QCOMPARE(TempDir::read(dir / "s/Gleich.txt"), std::string("a.txt"));
+        QCOMPARE(TempDir::read(dir / "s/Gleich.log"), std::string("outside the run"));
+    }
+
+    // The rows keep their order while the names are being built and while the
+    // rename runs: a move then would give a row the name of another.
+    void rowsCannotBeMovedWhileNamesAreBuiltOrRenamed()
+    {
+        TempDir dir;
+        for (const char* name : {"a", "b", "c"})
+            dir.write(std::string("m/") + name, name);
+        bool cancel = false;
+        TRenamePanel panel(cancel, nullptr);
+        panel.Activate();
+        panel.show();
+        FindControl<TFolderTree>(panel, "JamShellTreeRename")->SetChecked(dir / "m", true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        FindControl<QCheckBox>(panel, "FlatCheckBoxRenameNumbers")->setChecked(true);
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        auto* up = FindControl<QPushButton>(panel, "LMDMMButtonRenamePreviewTop");
+        QCOMPARE(Column(panel, 2), (QStringList{"a - 1", "b - 2", "c - 3"}));
+
+        // A second move asked for while the first one's names are built.
+        Table(panel)->setCurrentItem(Table(panel)->topLevelItem(2));
+        bool upWasOff = false;
+        QTimer::singleShot(0, &panel, [&] {
+            upWasOff = !up->isEnabled();
+            panel.LMDMMButtonRenamePreviewTopClick();
+        });
+        QTest::mouseClick(up, Qt::LeftButton);
+        QVERIFY(upWasOff);
+        QCOMPARE(Column(panel, 1), (QStringList{"a", "c", "b"}));
+        QCOMPARE(Column(panel, 2), (QStringList{"a - 1", "c - 2", "b - 3"}));
+        QVERIFY(up->isEnabled());
+
+        // A move asked for during the rename changes nothing either.
+        QTimer::singleShot(0, &panel, [&] {
+            Table(panel)->setCurrentItem(Table(panel)->topLevelItem(2));
+            panel.LMDMMButtonRenamePreviewTopClick();
+            panel.LMDMMButtonRenamePreviewBottomClick();
+        });
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QCOMPARE(Column(panel, 1), (QStringList{"a", "c", "b"}));
+        QCOMPARE(FindControl<QLabel>(panel, "LabelRenameExecuting")->text(),
+                 QStringLiteral("3 von 3 Dateien erfolgreich umbenannt"));
+        QCOMPARE(TempDir::read(dir / "m/c - 2"), std::string("c"));
+        QCOMPARE(TempDir::read(dir / "m/b - 3"), std::string("b"));
+    }
+
     void caseOnlyRenameIsCarriedOutAndUnchangedNamesFail()
     {
         TempDir dir;

@@ -1,6 +1,7 @@
 #include "search/engine/SearchCriteria.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace dorvane {
 
@@ -27,6 +28,29 @@ void ApplyNameAndExtensions(SearchCriteria& criteria, const std::string& nameTex
 double SizeLimitInBytes(double number, int unitIndex)
 {
     return number * std::pow(1024.0, unitIndex);
+}
+
+CalendarDate LocalCalendarDateOf(FileTime utc)
+{
+    const SystemTime local = FileTimeToLocalSystemTime(utc);
+    return {local.year, local.month, local.day};
+}
+
+bool PassesCalendarDay(FileTime utc, const SearchCriteria& criteria)
+{
+    const CalendarDate day = LocalCalendarDateOf(utc);
+    const auto file = std::tie(day.Year, day.Month, day.Day);
+    const auto chosen = std::tie(criteria.Date.Year, criteria.Date.Month, criteria.Date.Day);
+    switch (criteria.DateMode) {
+    case dmExactly:
+        return file == chosen;
+    case dmNewer:
+        return file > chosen;
+    case dmOlder:
+        return file < chosen;
+    default:
+        return true;
+    }
 }
 
 LocalDateTime LocalDateTimeOf(int year, int month, int day, int hour, int minute, int second)

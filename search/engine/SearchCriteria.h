@@ -11,7 +11,7 @@
 
 namespace dorvane {
 
-// A day of the calendar control (no time of day, no time zone).
+// A local calendar day, as the calendar control shows it (no time of day).
 struct CalendarDate {
     int Year = 1980;
     int Month = 1;
@@ -56,6 +56,14 @@ void ApplyNameAndExtensions(SearchCriteria& criteria, const std::string& nameTex
 
 // Size limit in bytes of a number typed with a unit: 0 Bytes, 1 KB, 2 MB.
 double SizeLimitInBytes(double number, int unitIndex);
+
+// The local calendar day of a file time, with the offset in force at that
+// moment (summer or winter time).
+CalendarDate LocalCalendarDateOf(FileTime utc);
+
+// Date modes 1 to 3: the file's local day is the chosen day (exactly), a
+// later one (newer than) or an earlier one (older than).
+bool PassesCalendarDay(FileTime utc, const SearchCriteria& criteria);
 
 // Local wall-clock moment of calendar fields (milliseconds ignored), as the
 // pickers hand them over; invalid fields give 0.

@@ -31,20 +31,10 @@ FileTime ChosenTime(const FileTimes& times, int dateType)
     }
 }
 
-// Days are compared on the UTC calendar, without the local offset.
+// Days are the user's local days (see PassesCalendarDay).
 bool PassesCalendarDate(FileTime t, const SearchCriteria& criteria)
 {
-    const SystemTime st = FileTimeToSystemTime(t);
-    const auto file = std::tie(st.year, st.month, st.day);
-    const auto chosen = std::tie(criteria.Date.Year, criteria.Date.Month, criteria.Date.Day);
-    switch (criteria.DateMode) {
-    case dmExactly:
-        return file == chosen;
-    case dmNewer:
-        return file > chosen;
-    default:
-        return file < chosen;
-    }
+    return PassesCalendarDay(t, criteria);
 }
 
 } // namespace

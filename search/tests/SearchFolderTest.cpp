@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 namespace dorvane {
 namespace {
@@ -160,7 +161,7 @@ std::string WriteDated(const testing::TempDir& dir, const std::string& name, Fil
     return path;
 }
 
-TEST(SearchFolder, ExactDayComparesTheUtcCalendarDate)
+TEST(SearchFolder, DaysAreLocalCalendarDays)
 {
     const ScopedTimeZone zone("<+02>-2"); // two hours ahead of UTC, no daylight saving
     testing::TempDir dir;
@@ -169,13 +170,47 @@ TEST(SearchFolder, ExactDayComparesTheUtcCalendarDate)
     SearchCriteria criteria;
     criteria.DateMode = dmExactly;
     criteria.Date = {2024, 5, 5};
-    EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"local-6-may"}));
+    EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"local-5-may"}));
     criteria.DateMode = dmNewer;
-    criteria.Date = {2024, 5, 4};
+    criteria.Date = {2024, 5, 5};
     EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"local-6-may"}));
     criteria.DateMode = dmOlder;
-    criteria.Date = {2024, 5, 5};
+    criteria.Date = {2024, 5, 6};
     EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"local-5-may"}));
+}
+
+// A file from just after midnight local time belongs to that day, in summer
+// and in winter and on the days the clocks change.
+TEST(SearchFolder, DaysFollowTheOffsetOfTheFilesMoment)
+{
+    const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    struct Case {
+        FileTime written;
+        CalendarDate localDay;
+    };
+    const Case cases[] = {
+        {Utc(2024, 1, 1, 23, 30), {2024, 1, 2}},   // 00:30 winter time
+        {Utc(2024, 7, 1, 22, 30), {2024, 7, 2}},   // 00:30 summer time
+        {Utc(2024, 7, 1, 21, 59), {2024, 7, 1}},   // 23:59 summer time
+        {Utc(2024, 3, 30, 23, 30), {2024, 3, 31}}, // the night the clocks go forward
+        {Utc(2024, 10, 26, 22, 30), {2024, 10, 27}}, // the night they go back
+        {Utc(2024, 10, 27, 22, 59), {2024, 10, 27}}, // 23:59 winter time again
+    };
+    for (const Case& c : cases) {
+        const CalendarDate day = LocalCalendarDateOf(c.written);
+        EXPECT_EQ(std::tie(day.Year, day.Month, day.Day), std::tie(c.localDay.Year, c.localDay.Month, c.localDay.Day));
+        SearchCriteria criteria;
+        criteria.Date = c.localDay;
+        criteria.DateMode = dmExactly;
+        EXPECT_TRUE(PassesCalendarDay(c.written, criteria));
+        criteria.DateMode = dmNewer;
+        EXPECT_FALSE(PassesCalendarDay(c.written, criteria));
+        criteria.DateMode = dmOlder;
+        EXPECT_FALSE(PassesCalendarDay(c.written, criteria));
+        criteria.Date.Day -= 1;
+        criteria.DateMode = dmNewer;
+        EXPECT_TRUE(PassesCalendarDay(c.written, criteria));
+    }
 }
 
 TEST(SearchFolder, RangeComparesLocalTimeAtTwoSecondResolution)
