@@ -19,7 +19,7 @@ public:
     // or the interval has passed since the last draw); otherwise it is held.
     bool Offer(Clock::time_point now = Clock::now())
     {
-        if (m_drawn && now - m_lastDraw < m_interval) {
+        if (!Ready(now)) {
             m_pending = true;
             return false;
         }
@@ -28,6 +28,9 @@ public:
         m_lastDraw = now;
         return true;
     }
+
+    // Whether a state offered now would be drawn (nothing changes).
+    bool Ready(Clock::time_point now = Clock::now()) const { return !m_drawn || now - m_lastDraw >= m_interval; }
 
     // True once when a state was held back since the last draw: draw it now
     // (at the end of a file or a run).
