@@ -207,10 +207,4 @@ int PercentOf(std::int64_t done, std::int64_t total)
     return static_cast<int>(std::clamp<long double>(std::round(ratio * 100.0L), 0.0L, 100.0L));
 }
 
-void ClearAttributes(const std::string& path)
-{
-    if (!SetFileAttributes(path, 0))
-        SetFileAttributes(path, kAttrHidden);
-}
-
 } // namespace dorvane

@@ -88,8 +88,4 @@ private:
 // Rounded percentage of done in total; an empty total counts as complete.
 int PercentOf(std::int64_t done, std::int64_t total);
 
-// Clears the read-only, hidden, system and archive bits; a name that starts
-// with "." stays hidden, since that bit is part of the name.
-void ClearAttributes(const std::string& path);
-
 } // namespace dorvane
