@@ -56,16 +56,18 @@ TEST(RemoveFile, HostileEntriesFailWithTheirReasonAndStayAsTheyWere)
         const std::string other = dir.write("other.txt", "other content");
         const std::string victim = dir / "victim";
         const std::string what = c.name;
-        if (what.rfind("link", 0) == 0)
+        if (what.rfind("link", 0) == 0) {
             ASSERT_EQ(symlink(other.c_str(), victim.c_str()), 0);
-        else if (what == "folder")
+        } else if (what == "folder") {
             dir.mkdir("victim");
-        else if (what.rfind("hard link", 0) == 0)
+        } else if (what.rfind("hard link", 0) == 0) {
             ASSERT_EQ(link(other.c_str(), victim.c_str()), 0);
-        else if (what != "missing")
+        } else if (what != "missing") {
             dir.write("victim", "victim content");
-        if (what.find("read-only") != std::string::npos)
+        }
+        if (what.find("read-only") != std::string::npos) {
             ASSERT_EQ(chmod(victim.c_str(), 0444), 0);
+        }
         const mode_t modeBefore = ModeOf(victim);
         TFileShredder shredder;
 

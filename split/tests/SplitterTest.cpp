@@ -193,26 +193,28 @@ TEST(SplitFile, HostileEntriesAtPartNamesFailTheFileAndAreLeftAlone)
         const std::string out = dir.mkdir("out");
         const std::string second = out + "f.2.dvp"; // the entry stands at the second part's name
         const std::string what = c.what;
-        if (what == "symbolic link")
+        if (what == "symbolic link") {
             ASSERT_EQ(symlink(bystander.c_str(), second.c_str()), 0);
-        else if (what == "dangling symbolic link")
+        } else if (what == "dangling symbolic link") {
             ASSERT_EQ(symlink((dir / "elsewhere/new").c_str(), second.c_str()), 0);
-        else if (what == "folder")
+        } else if (what == "folder") {
             dir.mkdir("out/f.2.dvp");
-        else if (what == "read-only part")
+        } else if (what == "read-only part") {
             ASSERT_EQ(chmod(dir.write("out/f.2.dvp", "old").c_str(), 0444), 0);
-        else
+        } else {
             ASSERT_EQ(link(bystander.c_str(), second.c_str()), 0);
+        }
 
         TSplitReport report;
         EXPECT_EQ(SplitFile(source, out, 1000, {}, &report), std::string(c.reason).empty());
         EXPECT_EQ(report.reason, c.reason);
         EXPECT_EQ(TempDir::read(bystander), "must stay");
         EXPECT_FALSE(FileExists(dir / "elsewhere/new"));
-        if (!report.reason.empty())
+        if (!report.reason.empty()) {
             EXPECT_FALSE(FileExists(out + "f.1.dvp")); // the part written before is gone again
-        else
+        } else {
             EXPECT_EQ(TempDir::read(second), content.substr(1000, 1000));
+        }
     }
 }
 
