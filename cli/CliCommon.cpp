@@ -61,6 +61,17 @@ void TSession::StartItem(std::size_t index, std::size_t count, const std::string
     m_bar.Update(0, 0);
 }
 
+TRowHooks TSession::RowHooks(const std::vector<std::string>& names)
+{
+    TRowHooks hooks;
+    hooks.beforeRow = [this, &names](std::size_t index) { StartItem(index, names.size(), names[index]); };
+    hooks.afterRow = [this, &names](std::size_t index, bool ok, const std::string& reason) {
+        if (!ok)
+            Fail(names[index], reason);
+    };
+    return hooks;
+}
+
 void FlushStandardOutput(TSession& session)
 {
     errno = 0;

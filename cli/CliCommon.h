@@ -45,6 +45,11 @@ public:
     // Label "i/n name" for the progress line of file index (0-based) of count.
     void StartItem(std::size_t index, std::size_t count, const std::string& path);
 
+    // The row hooks of an engine's run over names: each row starts an item
+    // of the progress line and a failed row is reported with its reason
+    // (names must outlive the run).
+    TRowHooks RowHooks(const std::vector<std::string>& names);
+
 private:
     std::string m_command;
     TProgressBar m_bar;

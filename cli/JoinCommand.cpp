@@ -5,9 +5,8 @@
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/Text.h"
 #include "split/engine/Joiner.h"
-#include "split/engine/PartNames.h"
 
-#include <set>
+#include <vector>
 
 namespace dorvane::cli {
 
@@ -18,26 +17,13 @@ const TCommandDef kJoin = {
     "PART.dvp...",
     "Join the parts of a split file into the original file.",
     "Name any one part of each file; the other parts are found beside it by their names\n"
-    "and must be numbered 1 to n without gaps. The joined file goes to DIR (default: the\n"
-    "current folder) under the original name, replacing a file of that name.\n",
+    "and must be numbered 1 to n without gaps; every part but the last must have the same\n"
+    "size, the last must not be empty or larger. The joined file goes to DIR (default: the\n"
+    "current folder) under the original name; it replaces a file of that name only once it\n"
+    "is complete, and never through a symbolic link.\n",
     {
         {"output", 'o', TArgument::Required, "DIR", "folder of the joined file (created when missing)"},
     }};
-
-// Why a part set cannot be joined, or empty when it looks complete.
-std::string PartSetProblem(const std::string& part)
-{
-    std::vector<std::string> parts;
-    FindSiblingParts(part, parts, RunControl{});
-    switch (SelectPartSet(SourceNameOfPart(part), parts)) {
-    case TPartSetProblem::TooFewParts:
-        return "fewer than two parts found";
-    case TPartSetProblem::NumberingBroken:
-        return "the part numbers have a gap, a repeat or mixed widths";
-    default:
-        return {};
-    }
-}
 
 int Join(const TParsedArguments& arguments)
 {
@@ -50,32 +36,15 @@ int Join(const TParsedArguments& arguments)
     const std::string outputFolder = PreparedOutputFolder("output", output);
 
     TSession session(kJoin.name, arguments.quiet);
-    std::set<std::string> joined; // one join per part set, however many of its parts are named
-    const RunControl run = session.Run();
-    for (std::size_t i = 0; i < arguments.operands.size() && !session.Cancelled(); ++i) {
-        const std::string& operand = arguments.operands[i];
+    std::vector<std::string> parts;
+    for (const std::string& operand : arguments.operands) {
         const std::string part = ExpandFileName(operand);
-        if (!FileExists(part)) {
-            session.Fail(operand, ProbeReason(part, "not a file"));
-            continue;
-        }
-        if (part.size() < 4 || AsciiLower(ExtensionOf(FileNameOf(part))) != ".dvp") {
+        if (part.size() < 4 || AsciiLower(ExtensionOf(FileNameOf(part))) != ".dvp")
             session.Fail(operand, "not a part file (.dvp)");
-            continue;
-        }
-        if (!joined.insert(ParentFolder(part) + SourceNameOfPart(part)).second)
-            continue;
-        session.StartItem(i, arguments.operands.size(), part);
-        if (JoinParts(part, outputFolder, run) || session.Cancelled())
-            continue;
-        const std::string problem = PartSetProblem(part);
-        if (!problem.empty())
-            session.Fail(operand, problem);
-        else if (!FolderExists(outputFolder))
-            session.Fail(operand, "cannot create the output folder " + outputFolder);
         else
-            session.Fail(operand, "a part could not be read or the joined file could not be written completely");
+            parts.push_back(part);
     }
+    JoinPartSets(parts, outputFolder, session.Run(), session.RowHooks(parts));
     return session.ExitStatus();
 }
 

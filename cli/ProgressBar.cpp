@@ -9,7 +9,6 @@ namespace dorvane::cli {
 
 namespace {
 
-constexpr auto kMinimumInterval = std::chrono::milliseconds(200);
 constexpr int kBarWidth = 24;
 
 int TerminalColumns()
@@ -58,7 +57,7 @@ TProgressBar::~TProgressBar()
 
 bool TProgressBar::Due() const
 {
-    return m_enabled && std::chrono::steady_clock::now() - m_lastDraw >= kMinimumInterval;
+    return m_enabled && m_throttle.Ready();
 }
 
 void TProgressBar::SetLabel(std::string label)
@@ -79,11 +78,8 @@ void TProgressBar::Update(std::int64_t done, std::int64_t total)
         return;
     m_done = done;
     m_total = total;
-    const auto now = std::chrono::steady_clock::now();
-    if (m_drawn && now - m_lastDraw < kMinimumInterval)
-        return;
-    m_lastDraw = now;
-    Draw();
+    if (m_throttle.Offer())
+        Draw();
 }
 
 void TProgressBar::Draw()
@@ -114,6 +110,7 @@ void TProgressBar::Clear()
     std::fputs("\r\x1b[K", stderr);
     std::fflush(stderr);
     m_drawn = false;
+    m_throttle.Reset(); // the next update draws the line again at once
 }
 
 } // namespace dorvane::cli

@@ -3,6 +3,8 @@
 // is a terminal (and not silenced), at most a few times a second, and erased
 // before anything else is written to standard error.
 
+#include "platform/engine/RedrawThrottle.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -37,7 +39,7 @@ private:
     std::string m_label;
     std::int64_t m_done = 0;
     std::int64_t m_total = 0;
-    std::chrono::steady_clock::time_point m_lastDraw{};
+    TRedrawThrottle m_throttle{std::chrono::milliseconds(200)};
 };
 
 // True when standard error is a terminal.

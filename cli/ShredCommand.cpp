@@ -3,7 +3,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
-#include "platform/engine/FileSystem.h"
+#include "shredder/engine/EraseFiles.h"
 #include "shredder/engine/FileShredder.h"
 
 namespace dorvane::cli {
@@ -16,9 +16,10 @@ const TCommandDef kShred = {
     "Overwrite files, truncate them, rename them 62 times and delete them.",
     "Methods, as in the window's erase tool: low (one pass of random data), normal (three\n"
     "passes after US DoD 5220.22-M E; the default), high (seven passes after the German\n"
-    "VSITR standard). Read-only files are shredded too. Symbolic links are never followed.\n"
-    "Folders are taken only with --recursive, and then stand for every file below them.\n"
-    "Ctrl-C stops after the file being overwritten.\n",
+    "VSITR standard). Read-only files are shredded too. Symbolic links are never followed,\n"
+    "and a file with a second hard link is not overwritten. Folders are taken only with\n"
+    "--recursive, and then stand for every file below them. Ctrl-C ends the overwrite in\n"
+    "progress with its pass; that file stays, partly overwritten, and is reported.\n",
     {
         {"method", 'm', TArgument::Required, "METHOD", "low, normal or high (default normal)"},
         {"recursive", 'r', TArgument::None, nullptr, "shred every file below FOLDER operands"},
@@ -26,28 +27,6 @@ const TCommandDef kShred = {
 
 const std::vector<std::string> kMethods = {"low", "normal", "high"};
 constexpr TSecurityLevel kLevels[] = {slLowest, slLower, slNormal};
-
-// The read-only attribute would stop the overwrite; links are left alone,
-// as changing them would change their target.
-void ClearReadOnly(const std::string& path)
-{
-    const auto info = GetFileInfo(path, /*noFollow=*/true);
-    if (!info || info->isSymlink || info->isDirectory || !(info->attributes & kAttrReadOnly))
-        return;
-    (void)SetFileAttributes(path, info->attributes & ~kAttrReadOnly);
-}
-
-std::string FailureReason(const std::string& path)
-{
-    const auto info = GetFileInfo(path, /*noFollow=*/true);
-    if (!info)
-        return "No such file or directory";
-    if (info->isSymlink)
-        return "is a symbolic link (links are not followed)";
-    if (info->isDirectory)
-        return "Is a directory";
-    return "could not be overwritten or deleted (" + ProbeReason(path, "the file stays under its name") + ")";
-}
 
 int Shred(const TParsedArguments& arguments)
 {
@@ -66,20 +45,7 @@ int Shred(const TParsedArguments& arguments)
     const std::vector<std::string> files =
         ListEntries(arguments.operands, "*.*", recursive, "Is a directory (use --recursive)", session);
     TFileShredder shredder;
-    shredder.SetSecurityLevel(level);
-    shredder.SetOnProgress([&session](TFileShredder&, TPromille progress, TMaxLoop, TMaxLoop) {
-        session.Bar().Update(progress, 1000);
-    });
-    for (std::size_t i = 0; i < files.size() && !session.Cancelled(); ++i) {
-        session.StartItem(i, files.size(), files[i]);
-        ClearReadOnly(files[i]);
-        try {
-            if (!shredder.DeleteFile(files[i], /*DetectClusterSize=*/true))
-                session.Fail(files[i], FailureReason(files[i]));
-        } catch (const std::exception& error) {
-            session.Fail(files[i], error.what());
-        }
-    }
+    EraseFiles(files, level, shredder, session.Run(), session.RowHooks(files));
     return session.ExitStatus();
 }
 

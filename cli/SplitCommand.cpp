@@ -2,8 +2,6 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
-#include "platform/engine/FileSystem.h"
-#include "split/engine/PartNames.h"
 #include "split/engine/PartSize.h"
 #include "split/engine/Splitter.h"
 
@@ -19,7 +17,8 @@ const TCommandDef kSplit = {
     "cd90, cd99, iso, dvd26, dvd47 - or an own size: a number with an optional unit B, KB,\n"
     "MB or GB (1 KB = 1024 bytes). A file not larger than one part is not split.\n"
     "A folder stands for every file below it. Parts go to DIR (default: the current folder).\n"
-    "Ctrl-C stops within the current part, which stays short.\n",
+    "A file that fails, changes while it is read, or is stopped by Ctrl-C leaves no parts;\n"
+    "a second file of the same name in one run fails instead of mixing its parts in.\n",
     {
         {"size", 's', TArgument::Required, "SIZE", "part size: a preset or an own size"},
         {"output", 'o', TArgument::Required, "DIR", "folder of the parts (created when missing)"},
@@ -73,19 +72,7 @@ int Split(const TParsedArguments& arguments)
 
     TSession session(kSplit.name, arguments.quiet);
     const std::vector<std::string> files = ListEntries(arguments.operands, "*.*", true, "", session);
-    const RunControl run = session.Run();
-    for (std::size_t i = 0; i < files.size() && !session.Cancelled(); ++i) {
-        session.StartItem(i, files.size(), files[i]);
-        if (SplitFile(files[i], outputFolder, partSize, run) || session.Cancelled())
-            continue;
-        const auto size = FileSize(files[i]);
-        if (size && *size <= partSize)
-            session.Fail(files[i], "not larger than one part (" + std::to_string(partSize) + " bytes); not split");
-        else if (!FolderExists(outputFolder))
-            session.Fail(files[i], "cannot create the output folder " + outputFolder);
-        else
-            session.Fail(files[i], ProbeReason(files[i], "a part could not be written completely"));
-    }
+    SplitFiles(files, outputFolder, partSize, session.Run(), session.RowHooks(files));
     return session.ExitStatus();
 }
 

@@ -261,6 +261,12 @@ case_shred() {
     [ -z "$(find tree/sub -type f)" ] || fail "files left below tree/sub"
     expect_status 2 "$CLI" shred --method=extreme tree/empty.txt
     expect_present tree/empty.txt
+    # A file with a second name is not overwritten: the engine says why.
+    printf 'shared' >tree/shared.txt
+    ln tree/shared.txt tree/second-name.txt
+    expect_status 1 "$CLI" shred -q tree/shared.txt
+    expect_grep 'shared.txt: file has more than one hard link' err.txt
+    [ "$(cat tree/second-name.txt)" = shared ] || fail "the second name lost its content"
 }
 
 case_split_join() {
@@ -287,6 +293,39 @@ case_split_join() {
     expect_missing broken/data.bin
     expect_status 1 "$CLI" join -q data.bin
     expect_grep 'not a part file' err.txt
+    expect_status 1 "$CLI" join -q nothing.1.dvp
+    expect_grep 'nothing.1.dvp: No such file or directory' err.txt
+    # Every failed file says why; nothing is written through a link, and a
+    # failed split leaves no parts behind.
+    mkdir -p same/a same/b linked
+    head -c 2500 /dev/urandom >same/a/daten.bin
+    head -c 3500 /dev/urandom >same/b/daten.bin
+    expect_status 1 "$CLI" split -q --size=1KB -o sameout same/a/daten.bin same/b/daten.bin
+    expect_grep 'b/daten.bin: refused: a file of the same name' err.txt
+    [ "$(ls sameout | wc -l)" -eq 3 ] || fail "same-name parts mixed: $(ls sameout)"
+    echo precious >target.txt
+    ln -s ../target.txt linked/data.bin.2.dvp
+    expect_status 1 "$CLI" split -q --size=1MB -o linked data.bin
+    expect_grep 'symbolic link at the output name' err.txt
+    expect_missing linked/data.bin.1.dvp
+    [ "$(cat target.txt)" = precious ] || fail "split wrote through a link"
+    "$CLI" split -q --size=1MB -o parts data.bin
+    mkdir -p joinlink && ln -s ../target.txt joinlink/data.bin
+    expect_status 1 "$CLI" join -q -o joinlink parts/data.bin.1.dvp
+    expect_grep 'refused: symbolic link at the output name' err.txt
+    [ "$(cat target.txt)" = precious ] || fail "join wrote through a link"
+    # Part sizes that cannot come from one split are refused.
+    head -c 1000 /dev/urandom >parts/data.bin.2.dvp
+    expect_status 1 "$CLI" join -q -o sizes parts/data.bin.1.dvp
+    expect_grep 'part sizes cannot come from one split' err.txt
+    expect_missing sizes/data.bin
+    # A join that runs out of room leaves the file of that name as it was.
+    "$CLI" split -q --size=1MB -o parts data.bin
+    mkdir -p full && echo 'the old file' >full/data.bin
+    (trap '' XFSZ; ulimit -f 1024; "$CLI" join -q -o full parts/data.bin.1.dvp >out.txt 2>err.txt)
+    expect_grep 'File too large' err.txt
+    [ "$(cat full/data.bin)" = 'the old file' ] || fail "a failed join replaced the existing file"
+    [ "$(ls -A full)" = data.bin ] || fail "leftovers of a failed join: $(ls -A full)"
 }
 
 case_search() {

@@ -4,6 +4,7 @@
 #include "shredder/engine/ShredderRandom.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -149,6 +150,12 @@ bool TOverwriteDataThread::RunScheme()
             return false;
         if (m_passObserver)
             m_passObserver(static_cast<int>(i + 1));
+        // A stop request takes effect between passes: every byte of the file
+        // then holds the same pass. After the last pass the scheme is complete.
+        if (i + 1 < passes.size() && StopAfterPassRequested()) {
+            m_stoppedAfterPass = true;
+            return false;
+        }
     }
     const auto finalPass = passes.back().reportedPass;
     fFileShredder.fProgress.exchange(PackShredProgress(1000, finalPass, ReportedPassCount(FSecLevel)));
@@ -170,10 +177,8 @@ bool TOverwriteDataThread::WritePass(const TPass& planned, std::size_t passIndex
     const std::int64_t blocks = BlockCount();
     if (blocks == 0)
         return true; // an empty file gets no writes
-    if (passIndex > 0 && !FFile.Rewind()) {
-        m_writeFailed = true;
-        return false;
-    }
+    if (passIndex > 0 && !FFile.Rewind())
+        return WriteFailure();
     for (std::int64_t done = 0; done < blocks;) {
         const std::int64_t batch = std::min(m_batchBlocks, blocks - done);
         if (!WriteBlocks(pass, batch))
@@ -182,10 +187,8 @@ bool TOverwriteDataThread::WritePass(const TPass& planned, std::size_t passIndex
     }
     // Write-through writes are on the device already; where the handle had to
     // fall back to cached writes this is what puts the pass there.
-    if (!FFile.SyncData()) {
-        m_writeFailed = true;
-        return false;
-    }
+    if (!FFile.SyncData())
+        return WriteFailure();
     return true;
 }
 
@@ -198,10 +201,8 @@ bool TOverwriteDataThread::WriteBlocks(const TPass& pass, std::int64_t blocks)
         if (!FillShredderRandomWords(FMemory.data(), bytes / 4, [this] { return AbortRequested(); }))
             return false;
     }
-    if (!FFile.WriteAll(FMemory.data(), bytes)) {
-        m_writeFailed = true;
-        return false;
-    }
+    if (!FFile.WriteAll(FMemory.data(), bytes))
+        return WriteFailure();
     for (std::int64_t b = 0; b < blocks; ++b) {
         m_written += FMemSize;
         Publish(m_written * 1000 / m_total, pass.reportedPass);
@@ -222,6 +223,20 @@ void TOverwriteDataThread::Publish(std::int64_t value, TMaxLoop currentLoop)
 bool TOverwriteDataThread::AbortRequested() const noexcept
 {
     return fFileShredder.FAbort.load(std::memory_order_relaxed);
+}
+
+bool TOverwriteDataThread::StopAfterPassRequested() const noexcept
+{
+    return fFileShredder.m_stopAfterPass.load(std::memory_order_relaxed);
+}
+
+// Notes the failed write with the system's error number (errno belongs to
+// this thread, so it is kept here for the caller); always false.
+bool TOverwriteDataThread::WriteFailure() noexcept
+{
+    m_writeError = errno;
+    m_writeFailed = true;
+    return false;
 }
 
 } // namespace dorvane

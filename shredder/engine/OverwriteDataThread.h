@@ -39,6 +39,10 @@ public:
     // After Execute: whether every pass was written (no abort, no failed write).
     bool Completed() const noexcept { return m_completed; }
     bool WriteFailed() const noexcept { return m_writeFailed; }
+    // The system's error number of the failed write (0 when unknown).
+    int WriteError() const noexcept { return m_writeError; }
+    // The scheme ended early, after a whole pass, on StopAfterPass.
+    bool StoppedAfterPass() const noexcept { return m_stoppedAfterPass; }
     std::int64_t BlockCount() const noexcept;
 
     // Called on the worker after each complete pass (1-based over all passes,
@@ -64,6 +68,8 @@ private:
     bool WriteBlocks(const TPass& pass, std::int64_t blocks);
     void Publish(std::int64_t value, TMaxLoop currentLoop);
     bool AbortRequested() const noexcept;
+    bool StopAfterPassRequested() const noexcept;
+    bool WriteFailure() noexcept;
 
     TFileShredder& fFileShredder;
     const TSecurityLevel FSecLevel;
@@ -78,6 +84,8 @@ private:
     std::int64_t m_lastPublished = 0;
     bool m_completed = false;
     bool m_writeFailed = false;
+    int m_writeError = 0;
+    bool m_stoppedAfterPass = false;
     std::function<void(int)> m_passObserver;
     std::thread m_thread;
 };

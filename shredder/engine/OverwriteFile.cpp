@@ -136,6 +136,16 @@ bool TOverwriteFile::SyncData() noexcept
     return fdatasync(m_fd) == 0;
 }
 
+void TOverwriteFile::TruncateToZero(const std::string& path)
+{
+    int rc;
+    do
+        rc = ftruncate(m_fd, 0);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0 || fsync(m_fd) != 0)
+        RaiseOSError(errno, "Cannot truncate " + path);
+}
+
 std::int64_t ClusterSizeOf(const std::string& path)
 {
     struct statvfs vfs{};
@@ -145,18 +155,6 @@ std::int64_t ClusterSizeOf(const std::string& path)
     if (size == 0)
         RaiseOSError(EINVAL, "Cannot determine the cluster size for " + path);
     return static_cast<std::int64_t>(size);
-}
-
-void TruncateToZero(const std::string& path)
-{
-    const int fd = OpenNoFollow(path, O_TRUNC);
-    if (fd < 0)
-        RaiseOSError(errno, "Cannot truncate " + path);
-    const bool synced = fsync(fd) == 0;
-    const int code = errno;
-    close(fd);
-    if (!synced)
-        RaiseOSError(code, "Cannot truncate " + path);
 }
 
 TAlignedBuffer::TAlignedBuffer(std::size_t size) : m_size(size)

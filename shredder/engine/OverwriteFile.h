@@ -50,6 +50,11 @@ public:
     // Writes all of data at the current position (retrying short writes).
     bool WriteAll(const std::uint8_t* data, std::size_t size) noexcept;
     bool SyncData() noexcept;
+    // Cuts the file to length 0 through this handle and makes that durable,
+    // so the truncation reaches the file that was overwritten whatever
+    // happened to its name meanwhile. Raises EOSError when it is refused.
+    void TruncateToZero(const std::string& path);
+    int Descriptor() const noexcept { return m_fd; }
     void Close() noexcept;
 
 private:
@@ -62,10 +67,6 @@ private:
 
 // Allocation unit of the file system that holds path (statvfs). Raises EOSError.
 std::int64_t ClusterSizeOf(const std::string& path);
-
-// Opens the file truncating it to length 0 and makes the truncation durable.
-// Raises EOSError when it is refused. Never follows a symbolic link.
-void TruncateToZero(const std::string& path);
 
 // A zero-filled buffer whose start and length satisfy the alignment of
 // uncached writes (the page size, which every block device's sector divides).

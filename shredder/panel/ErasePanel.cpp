@@ -3,10 +3,10 @@
 #include "app/ui/Marks.h"
 #include "app/ui/Paths.h"
 #include "platform/engine/FileSystem.h"
+#include "shredder/engine/EraseFiles.h"
 #include "shredder/engine/StorageKind.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QFont>
 #include <QHBoxLayout>
 
@@ -35,16 +35,6 @@ QRadioButton* MakeRadio(const QString& objectName, const QString& caption)
     return button;
 }
 
-// A file the tool clears the read-only attribute of before it hands it to the
-// shredder. Links are left alone: changing them would change their target.
-void ClearReadOnly(const std::string& path)
-{
-    const auto info = GetFileInfo(path, /*noFollow=*/true);
-    if (!info || info->isSymlink || info->isDirectory || !(info->attributes & kAttrReadOnly))
-        return;
-    SetFileAttributes(path, info->attributes & ~kAttrReadOnly);
-}
-
 } // namespace
 
 const QString TErasePanel::kStorageNotice = QStringLiteral(
@@ -61,19 +51,12 @@ TErasePanel::TErasePanel(bool& cancel, TFileShredder& FileShredderErase, QWidget
     connect(NextButton(), &QPushButton::clicked, this, &TErasePanel::LMDMMButtonEraseNextClick);
     connect(BackButton(), &QPushButton::clicked, this, &TErasePanel::LMDMMButtonEraseBackClick);
 
-    m_shredder.SetOnProgress([this](TFileShredder& sender, TPromille progress, TMaxLoop current, TMaxLoop max) {
-        FileShredderEraseProgress(sender, progress, current, max);
-    });
-    m_shredder.SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     ShowFirstPage(TrsPanelErase1);
 }
 
-TErasePanel::~TErasePanel()
-{
-    // The shredder belongs to the window and may outlive this panel.
-    m_shredder.SetOnProgress({});
-    m_shredder.SetPump({});
-}
+// The shredder belongs to the window; a run binds it to this panel only for
+// its own length (EraseFiles), so nothing is left to unbind here.
+TErasePanel::~TErasePanel() = default;
 
 void TErasePanel::BuildSelectionPage()
 {
@@ -177,7 +160,8 @@ void TErasePanel::BuildRunPage()
     LabelEraseExecution->setFont(bold);
     column->addWidget(LabelEraseExecution);
 
-    ListViewEraseExecuting = MakeRunList(QStringLiteral("ListViewEraseExecuting"));
+    ListViewEraseExecuting =
+        MakeRunList(QStringLiteral("ListViewEraseExecuting"), {QStringLiteral("Datei"), kReasonColumnTitle});
     ListViewEraseExecuting->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(ListViewEraseExecuting, 1);
 
@@ -212,7 +196,8 @@ void TErasePanel::LMDMMButtonEraseBackClick()
     if (page == TrsPanelErase2) {
         ShowFirstPage(TrsPanelErase1);
     } else if (page == TrsPanelErase3 && BackButton()->text() == kCaptionCancel) {
-        // The file being overwritten is finished first; the run stops before the next row.
+        // The overwrite in progress ends with its pass; that file fails, partly
+        // overwritten, and the run stops before the next row.
         RequestCancel();
     }
 }
@@ -278,17 +263,6 @@ TSecurityLevel TErasePanel::ChosenSecurityLevel() const
     return slLower;
 }
 
-bool TErasePanel::EraseFile(const std::string& path)
-{
-    ClearReadOnly(path);
-    try {
-        return m_shredder.DeleteFile(path, /*DetectClusterSize=*/true);
-    } catch (const std::exception&) {
-        // Not openable, no cluster size, truncation refused: the row's mark says it.
-        return false;
-    }
-}
-
 void TErasePanel::Run()
 {
     BeginRun(TrsPanelErase3);
@@ -297,22 +271,30 @@ void TErasePanel::Run()
     FillRunList();
     LMDProgressFillErase->show();
     PumpMessages();
-
-    int successes = 0;
-    m_shredder.SetSecurityLevel(ChosenSecurityLevel());
     TrsPanelErase3->setEnabled(false);
 
+    std::vector<std::string> files;
     const int rows = ListViewEraseExecuting->topLevelItemCount();
-    for (int row = 0; row < rows && !CancelFlag(); ++row) {
-        QTreeWidgetItem* item = ListViewEraseExecuting->topLevelItem(row);
+    for (int row = 0; row < rows; ++row)
+        files.push_back(ItemPath(ListViewEraseExecuting->topLevelItem(row)));
+
+    RunControl run;
+    run.pump = [this] { PumpMessages(); };
+    run.cancelled = [this] { return CancelFlag(); };
+    run.progress = [this](std::int64_t done, std::int64_t) {
+        FileShredderEraseProgress(m_shredder, static_cast<TPromille>(done), 0, 0);
+    };
+    TRowHooks hooks;
+    hooks.beforeRow = [this](std::size_t row) {
+        QTreeWidgetItem* item = ListViewEraseExecuting->topLevelItem(static_cast<int>(row));
         ListViewEraseExecuting->setCurrentItem(item);
         ListViewEraseExecuting->scrollToItem(item, QAbstractItemView::PositionAtTop);
-        const bool erased = EraseFile(ItemPath(item));
-        SetMark(item, erased ? kMarkSuccess : kMarkFailure);
-        if (erased)
-            ++successes;
-        PumpMessages();
-    }
+    };
+    hooks.afterRow = [this](std::size_t row, bool ok, const std::string& reason) {
+        SetResult(ListViewEraseExecuting->topLevelItem(static_cast<int>(row)), ok, QString::fromStdString(reason));
+    };
+    // The overwrite in progress when "Abbrechen" comes ends with its pass.
+    const TBatchSummary summary = EraseFiles(files, ChosenSecurityLevel(), m_shredder, run, hooks);
 
     EndRunTexts texts;
     texts.heading = LabelEraseExecution;
@@ -321,7 +303,7 @@ void TErasePanel::Run()
     texts.runPage = TrsPanelErase3;
     texts.finished = kFinishedText;
     texts.cancelled = kCancelledText;
-    texts.resultLine = ResultLine(successes, rows, kVerb);
+    texts.resultLine = ResultLine(static_cast<int>(summary.Successes), rows, kVerb);
     EndRun(texts);
 }
 

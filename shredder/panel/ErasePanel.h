@@ -49,7 +49,6 @@ private:
     void Run();
     void FillRunList();
     TSecurityLevel ChosenSecurityLevel() const;
-    bool EraseFile(const std::string& path);
     void UpdateStorageNotice();
 
     TFileShredder& m_shredder;

@@ -135,6 +135,12 @@ private slots:
         QCOMPARE(f.Mark(1), kMarkSuccess); // read-only is erased like any other file
         QCOMPARE(f.Mark(2), kMarkFailure);
         QCOMPARE(f.Mark(3), kMarkFailure); // a link is never followed
+        // Every failed row says why, in the "Hinweis" column and as its tooltip.
+        QCOMPARE(f.RunList()->headerItem()->text(1), kReasonColumnTitle);
+        QCOMPARE(f.RunList()->topLevelItem(2)->text(1), QStringLiteral("No such file or directory"));
+        QCOMPARE(f.RunList()->topLevelItem(3)->text(1), QStringLiteral("refused: symbolic link"));
+        QCOMPARE(f.RunList()->topLevelItem(3)->toolTip(0), QStringLiteral("refused: symbolic link"));
+        QVERIFY(f.RunList()->topLevelItem(0)->text(1).isEmpty());
         QCOMPARE(f.Text("LabelEraseExecution"), QStringLiteral("Löschvorgang beendet"));
         QCOMPARE(f.Text("LabelEraseCurrentInfo"), QStringLiteral("2 von 4 Dateien erfolgreich gelöscht"));
         QVERIFY(f.Find<QWidget>("TrsPanelErase3")->isEnabled());
@@ -154,22 +160,22 @@ private slots:
         QCOMPARE(f.Next()->text(), QStringLiteral("Weiter"));
     }
 
-    void cancelStopsBeforeTheNextFile()
+    void cancelEndsTheOverwriteWithItsPassAndStopsTheRun()
     {
         TempDir dir;
-        const std::string first = dir.write("1.bin", std::string(100000, 'a'));
+        // Seven passes over 32 MiB take far longer than the first progress delivery.
+        const std::string first = dir.write("1.bin", std::string(32 << 20, 'a'));
         const std::string second = dir.write("2.bin", "b");
         const std::string third = dir.write("3.bin", "c");
         Fixture f;
+        f.shredder.SetTimerInterval(1);
         for (const std::string& path : {first, second, third})
             f.Add(path);
-        // Cancel arrives while the first file is being destroyed, as a click
-        // during the progress display would.
-        const TOnProgress panelHandler = f.shredder.OnProgress();
+        // "Abbrechen" is clicked while the first file is being overwritten,
+        // as a click during the progress display would.
         bool clicked = false;
-        f.shredder.SetOnProgress([&](TFileShredder& sender, TPromille progress, TMaxLoop current, TMaxLoop max) {
-            panelHandler(sender, progress, current, max);
-            if (!clicked && f.Back()->text() == QStringLiteral("Abbrechen")) {
+        connect(f.Find<QProgressBar>("LMDProgressFillErase"), &QProgressBar::valueChanged, &f.panel, [&](int value) {
+            if (!clicked && value > 0 && f.Back()->text() == QStringLiteral("Abbrechen")) {
                 clicked = true;
                 f.Back()->click();
             }
@@ -182,16 +188,34 @@ private slots:
         QVERIFY(clicked);
         QVERIFY(f.cancel);
         QCOMPARE(f.shredder.SecurityLevel(), slNormal);
-        QCOMPARE(f.Mark(0), kMarkSuccess); // finished and deleted first
+        QTreeWidgetItem* row = f.RunList()->topLevelItem(0);
+        QCOMPARE(f.Mark(0), kMarkFailure); // stopped after a whole pass, not deleted
+        QCOMPARE(row->text(1), QStringLiteral("only partly overwritten: cancelled"));
+        QCOMPARE(row->toolTip(0), QStringLiteral("only partly overwritten: cancelled"));
         QCOMPARE(f.Mark(1), kMarkNone);
         QCOMPARE(f.Mark(2), kMarkNone);
-        QVERIFY(!FileExists(first));
+        QVERIFY(FileExists(first));
+        QVERIFY(TempDir::read(first).substr(0, 4096) != std::string(4096, 'a'));
         QVERIFY(FileExists(second));
         QVERIFY(FileExists(third));
         QCOMPARE(f.Text("LabelEraseExecution"), QStringLiteral("Löschvorgang abgebrochen"));
-        QCOMPARE(f.Text("LabelEraseCurrentInfo"), QStringLiteral("1 von 3 Dateien erfolgreich gelöscht"));
+        QCOMPARE(f.Text("LabelEraseCurrentInfo"), QStringLiteral("0 von 3 Dateien erfolgreich gelöscht"));
         QCOMPARE(f.Next()->text(), QStringLiteral("Neuer Vorgang"));
         QVERIFY(!f.Back()->isEnabled());
+    }
+
+    void aFileWithASecondNameIsNotOverwritten()
+    {
+        TempDir dir;
+        const std::string path = dir.write("shared.txt", "also reachable elsewhere");
+        QCOMPARE(link(path.c_str(), (dir / "other-name.txt").c_str()), 0);
+        Fixture f;
+        f.Add(path);
+        f.Next()->click();
+        f.Next()->click();
+        QCOMPARE(f.Mark(0), kMarkFailure);
+        QCOMPARE(f.RunList()->topLevelItem(0)->text(1), QStringLiteral("file has more than one hard link"));
+        QCOMPARE(TempDir::read(dir / "other-name.txt"), std::string("also reachable elsewhere"));
     }
 
     void activatingEmptiesTheSelection()

@@ -227,6 +227,7 @@ TEST(ShredderDeleteFile, AFailedWriteIsNeverReportedAsDeleted)
         const FileSizeLimit limit(200000);
         EXPECT_FALSE(shredder.DeleteFile(path, false));
     }
+    EXPECT_EQ(shredder.FailureReason(), "only partly overwritten: File too large");
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"big.bin"});
     EXPECT_FALSE(shredder.Aborted());
 }

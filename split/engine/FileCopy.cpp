@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,8 +30,13 @@ bool TFileHandle::Close()
     return rc == 0 || errno == EINTR;
 }
 
-TFileHandle OpenRegularFileForReading(const std::string& path)
+TFileHandle OpenRegularFileForReading(const std::string& path, std::string* reason)
 {
+    const auto fail = [reason](std::string why) {
+        if (reason != nullptr)
+            *reason = std::move(why);
+        return TFileHandle();
+    };
     // O_NONBLOCK keeps the open of a fifo from waiting for a writer; it is
     // dropped again once the descriptor is known to be a regular file.
     // O_NOATIME keeps reading from touching the last-access time, which the
@@ -40,13 +46,17 @@ TFileHandle OpenRegularFileForReading(const std::string& path)
     if (!file.IsOpen() && errno == EPERM)
         file = TFileHandle(::open(path.c_str(), flags));
     if (!file.IsOpen())
-        return file;
+        return fail(std::strerror(errno));
     struct stat st{};
-    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return TFileHandle();
+    if (::fstat(file.Get(), &st) != 0)
+        return fail(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return fail("not a regular file");
     const int current = ::fcntl(file.Get(), F_GETFL);
     if (current < 0 || ::fcntl(file.Get(), F_SETFL, current & ~O_NONBLOCK) != 0)
-        return TFileHandle();
+        return fail(std::strerror(errno));
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
 }
@@ -88,7 +98,7 @@ TCopyStep TChunkCopier::CopyStep(int in, int out, std::size_t bounded)
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            return {0, false, true};
+            return {0, false, true, errno};
         case EXDEV:
         case ENOSYS:
         case EINVAL:
@@ -100,7 +110,7 @@ TCopyStep TChunkCopier::CopyStep(int in, int out, std::size_t bounded)
             m_kernelCopy = false;
             break;
         default:
-            return {0, true, false};
+            return {0, true, false, errno};
         }
     }
     return BufferedStep(in, out, bounded);
@@ -148,14 +158,14 @@ std::int64_t TChunkCopier::HoleBytesAhead(int in, std::int64_t limit)
 TCopyStep TChunkCopier::SkipHole(int in, int out, std::int64_t bytes)
 {
     if (::lseek(in, bytes, SEEK_CUR) < 0)
-        return {0, true, false};
+        return {0, true, false, errno};
     const off_t end = ::lseek(out, bytes, SEEK_CUR);
     struct stat st{};
     if (end < 0 || ::fstat(out, &st) != 0)
-        return {0, false, true};
+        return {0, false, true, errno};
     // Grow the output over the skipped range; the file system keeps it unallocated.
     if (st.st_size < end && ::ftruncate(out, end) != 0)
-        return {0, false, true};
+        return {0, false, true, errno};
     return {bytes, false, false};
 }
 
@@ -168,7 +178,7 @@ TCopyStep TChunkCopier::BufferedStep(int in, int out, std::size_t limit)
         got = ::read(in, m_buffer.data(), limit);
     while (got < 0 && errno == EINTR);
     if (got < 0)
-        return {0, true, false};
+        return {0, true, false, errno};
 
     std::size_t stored = 0;
     while (stored < static_cast<std::size_t>(got)) {
@@ -176,10 +186,17 @@ TCopyStep TChunkCopier::BufferedStep(int in, int out, std::size_t limit)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return {0, false, true};
+            return {0, false, true, n == 0 ? ENOSPC : errno};
         stored += static_cast<std::size_t>(n);
     }
     return {got, false, false};
+}
+
+std::string CopyStepReason(const TCopyStep& step)
+{
+    if (step.error != 0)
+        return std::strerror(step.error);
+    return step.shortWrite ? std::strerror(ENOSPC) : "read error";
 }
 
 int PercentOf(std::int64_t done, std::int64_t total)
@@ -188,12 +205,6 @@ int PercentOf(std::int64_t done, std::int64_t total)
         return 100;
     const long double ratio = static_cast<long double>(done) / static_cast<long double>(total);
     return static_cast<int>(std::clamp<long double>(std::round(ratio * 100.0L), 0.0L, 100.0L));
-}
-
-void ClearAttributes(const std::string& path)
-{
-    if (!SetFileAttributes(path, 0))
-        SetFileAttributes(path, kAttrHidden);
 }
 
 } // namespace dorvane

@@ -34,8 +34,9 @@ private:
 };
 
 // Opens an existing regular file for reading; a folder, a fifo or a device
-// gives a closed handle rather than a blocking open or a failing read.
-TFileHandle OpenRegularFileForReading(const std::string& path);
+// gives a closed handle rather than a blocking open or a failing read, with
+// the reason in reason when given.
+TFileHandle OpenRegularFileForReading(const std::string& path, std::string* reason = nullptr);
 
 // Creates or truncates a file for writing (permissions 0666 minus umask).
 TFileHandle CreateFileForWriting(const std::string& path);
@@ -47,7 +48,12 @@ struct TCopyStep {
     std::int64_t bytes = 0; // bytes taken from the input and stored in the output
     bool readError = false;
     bool shortWrite = false; // the output stored fewer bytes than were read (disk full)
+    int error = 0;           // the system's error number of a failed step, where known
 };
+
+// The reason of a failed step: the system's text (a short write without one
+// is a full disk).
+std::string CopyStepReason(const TCopyStep& step);
 
 // Moves data from the current position of one descriptor to the current
 // position of another, at most limit bytes a step. The kernel copies the data
@@ -81,9 +87,5 @@ private:
 
 // Rounded percentage of done in total; an empty total counts as complete.
 int PercentOf(std::int64_t done, std::int64_t total);
-
-// Clears the read-only, hidden, system and archive bits; a name that starts
-// with "." stays hidden, since that bit is part of the name.
-void ClearAttributes(const std::string& path);
 
 } // namespace dorvane

@@ -4,8 +4,14 @@
 #include "split/engine/FileCopy.h"
 #include "split/engine/PartNames.h"
 
+#include "platform/engine/SafeOutputFile.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 
 namespace dorvane {
 
@@ -53,9 +59,37 @@ TPartSetProblem SelectPartSet(const std::string& sourceName, std::vector<std::st
     return TPartSetProblem::None;
 }
 
+TPartSetProblem CheckPartSizes(const std::vector<std::int64_t>& sizes)
+{
+    if (sizes.size() < 2)
+        return TPartSetProblem::TooFewParts;
+    const std::int64_t partSize = sizes.front();
+    for (std::size_t i = 1; i + 1 < sizes.size(); ++i)
+        if (sizes[i] != partSize)
+            return TPartSetProblem::SizesDoNotFit;
+    const std::int64_t last = sizes.back();
+    return last > 0 && last <= partSize ? TPartSetProblem::None : TPartSetProblem::SizesDoNotFit;
+}
+
+std::string PartSetProblemText(TPartSetProblem problem)
+{
+    switch (problem) {
+    case TPartSetProblem::TooFewParts:
+        return "fewer than two parts found";
+    case TPartSetProblem::NumberingBroken:
+        return "the part numbers have a gap, a repeat or mixed widths";
+    case TPartSetProblem::SizesDoNotFit:
+        return "the part sizes cannot come from one split (every part but the last must have the same size, "
+               "the last must not be empty or larger)";
+    case TPartSetProblem::None:
+        break;
+    }
+    return {};
+}
+
 namespace {
 
-// What the output takes over from the last part opened.
+// What the output takes over from the parts.
 struct TPartMetadata {
     std::uint32_t attributes = 0;
     std::optional<FileTimes> times;
@@ -69,84 +103,180 @@ bool OutputIsOneOfParts(const std::string& outputPath, const std::vector<std::st
     return std::any_of(parts.begin(), parts.end(), [&](const std::string& part) { return IsSameFile(part, out); });
 }
 
-std::int64_t TotalSize(const std::vector<std::string>& parts)
+std::string DescriptorPath(int fd)
 {
-    std::int64_t total = 0;
-    for (const std::string& part : parts)
-        total += std::max<std::int64_t>(FileSize(part).value_or(0), 0);
-    return total;
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Copies one part to the end of the output; false on an open or read error,
-// a short write or a cancel.
-bool AppendPart(const std::string& partPath, int outFd, std::int64_t& written, std::int64_t total,
-                std::optional<TPartMetadata>& metadata, const RunControl& run)
+// Copies one part of expected bytes to the end of the output. Empty when it
+// was copied whole, else why not (open or read error, full disk, a part that
+// changed its size, cancel).
+std::string AppendPart(const std::string& partPath, std::int64_t expected, int outFd, std::int64_t& written,
+                       std::int64_t total, TPartMetadata& metadata, const RunControl& run)
 {
-    TFileHandle part = OpenRegularFileForReading(partPath);
+    std::string reason;
+    TFileHandle part = OpenRegularFileForReading(partPath, &reason);
     if (!part.IsOpen())
-        return false;
+        return reason;
     metadata = TPartMetadata{GetFileAttributes(partPath).value_or(0) & ~kAttrDirectory, GetFileTimes(partPath)};
     run.Pump();
     TChunkCopier copier;
+    std::int64_t copied = 0;
     for (;;) {
-        const TCopyStep step = copier.Step(part.Get(), outFd, kSplitBlockSize);
+        // One byte beyond the expected size tells a part that grew.
+        const TCopyStep step = copier.Step(part.Get(), outFd, std::min(kSplitBlockSize, expected + 1 - copied));
         if (step.readError || step.shortWrite)
-            return false;
+            return CopyStepReason(step);
+        copied += step.bytes;
+        if (copied > expected)
+            return "a part changed while it was being joined";
         written += step.bytes;
         run.Progress(written, total);
         run.Pump();
         if (run.Cancelled())
-            return false;
+            return "cancelled";
         if (step.bytes == 0)
             break;
     }
+    if (copied != expected)
+        return "a part changed while it was being joined";
     run.Pump();
-    return true;
+    return {};
+}
+
+// An existing output of the name loses its read-only attribute so it can be
+// replaced, and gets it back when the join does not replace it after all.
+class TReadOnlyOutputLift final {
+public:
+    explicit TReadOnlyOutputLift(const std::string& path) : m_path(path)
+    {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        const auto attributes = GetFileAttributes(path);
+        if (attributes && (*attributes & kAttrReadOnly) != 0 &&
+            SetFileAttributes(path, *attributes & ~kAttrReadOnly))
+            m_restore = *attributes;
+    }
+    ~TReadOnlyOutputLift()
+    {
+        if (m_restore && !m_replaced)
+            SetFileAttributes(m_path, *m_restore);
+    }
+    TReadOnlyOutputLift(const TReadOnlyOutputLift&) = delete;
+    TReadOnlyOutputLift& operator=(const TReadOnlyOutputLift&) = delete;
+    void Replaced() { m_replaced = true; }
+
+private:
+    std::string m_path;
+    std::optional<std::uint32_t> m_restore;
+    bool m_replaced = false;
+};
+
+bool Fail(std::string* reason, std::string why)
+{
+    if (reason != nullptr)
+        *reason = std::move(why);
+    return false;
 }
 
 } // namespace
 
-bool JoinParts(const std::string& partPath, const std::string& outputFolder, const RunControl& run)
+bool JoinParts(const std::string& partPath, const std::string& outputFolder, const RunControl& run,
+               std::string* reason)
 {
+    if (reason != nullptr)
+        reason->clear();
+    struct stat named{};
+    if (::lstat(partPath.c_str(), &named) != 0)
+        return Fail(reason, std::strerror(errno));
     std::vector<std::string> parts;
     FindSiblingParts(partPath, parts, run);
     const std::string sourceName = SourceNameOfPart(partPath);
-    if (sourceName.empty() || SelectPartSet(sourceName, parts) != TPartSetProblem::None)
-        return false;
+    if (sourceName.empty())
+        return Fail(reason, "not the name of a part file");
+    if (const TPartSetProblem problem = SelectPartSet(sourceName, parts); problem != TPartSetProblem::None)
+        return Fail(reason, PartSetProblemText(problem));
+
+    std::vector<std::int64_t> sizes;
+    for (const std::string& part : parts) {
+        const auto size = FileSize(part);
+        if (!size)
+            return Fail(reason, std::strerror(errno));
+        sizes.push_back(*size);
+    }
+    if (const TPartSetProblem problem = CheckPartSizes(sizes); problem != TPartSetProblem::None)
+        return Fail(reason, PartSetProblemText(problem));
+    struct stat first{};
+    if (::stat(parts.front().c_str(), &first) != 0)
+        return Fail(reason, std::strerror(errno));
 
     const std::string folder = WithTrailingSeparator(outputFolder);
     if (!FolderExists(folder) && !CreateFolderWithParents(folder))
-        return false;
+        return Fail(reason, "cannot create the output folder: " + std::string(std::strerror(errno)));
     const std::string outputPath = folder + sourceName;
     if (OutputIsOneOfParts(outputPath, parts))
-        return false;
-    if (const auto attrs = GetFileAttributes(outputPath)) {
-        if (*attrs & kAttrDirectory)
-            return false;
-        ClearAttributes(outputPath);
-    }
-    TFileHandle output = CreateFileForWriting(outputPath);
-    if (!output.IsOpen())
-        return false;
+        return Fail(reason, "refused: the joined file would replace one of its parts");
 
-    const std::int64_t total = TotalSize(parts);
+    TReadOnlyOutputLift lift(outputPath);
+    TSafeOutputFile output;
+    TSafeOutputOptions options;
+    options.mode = first.st_mode & 0777; // never more than the parts allow
+    if (!output.Create(outputPath, options))
+        return Fail(reason, output.Error());
+
+    std::int64_t total = 0;
+    for (const std::int64_t size : sizes)
+        total += size;
     std::int64_t written = 0;
-    std::optional<TPartMetadata> metadata;
-    bool complete = true;
-    for (const std::string& part : parts) {
-        if (!AppendPart(part, output.Get(), written, total, metadata, run)) {
-            complete = false;
-            break;
-        }
+    TPartMetadata metadata;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string why = AppendPart(parts[i], sizes[i], output.Descriptor(), written, total, metadata, run);
+        if (!why.empty())
+            return Fail(reason, std::move(why)); // the temporary file goes; an existing output stays
     }
 
-    if (metadata && metadata->times)
-        SetFileTimes(outputPath, *metadata->times);
+    // The times go onto the finished content before it takes the name.
+    if (metadata.times)
+        SetFileTimes(DescriptorPath(output.Descriptor()), *metadata.times);
     run.Pump();
-    const bool closed = output.Close();
-    if (metadata)
-        SetFileAttributes(outputPath, metadata->attributes);
-    return complete && closed;
+    if (!output.Commit())
+        return Fail(reason, output.Error());
+    lift.Replaced();
+    SetFileAttributes(outputPath, metadata.attributes);
+    return true;
+}
+
+TBatchSummary JoinPartSets(const std::vector<std::string>& partPaths, const std::string& outputFolder,
+                           const RunControl& run, const TRowHooks& hooks)
+{
+    TBatchSummary summary;
+    summary.Total = partPaths.size();
+    std::set<std::string> joinedSets; // part folder + source name
+    std::set<std::string> outputs;    // output names written in this run
+    const std::string folder = WithTrailingSeparator(outputFolder);
+    for (std::size_t i = 0; i < partPaths.size() && !run.Cancelled(); ++i) {
+        hooks.Before(i);
+        const std::string& part = partPaths[i];
+        const std::string sourceName = SourceNameOfPart(part);
+        std::string reason;
+        bool joined = false;
+        if (joinedSets.count(ParentFolder(part) + sourceName) != 0) {
+            joined = true; // the same set, named by another of its parts
+        } else if (outputs.count(folder + sourceName) != 0) {
+            reason = "refused: another set of parts was joined to the same output name earlier in this run";
+        } else if (JoinParts(part, folder, run, &reason)) {
+            joined = true;
+            joinedSets.insert(ParentFolder(part) + sourceName);
+            outputs.insert(folder + sourceName);
+        }
+        if (joined)
+            ++summary.Successes;
+        hooks.After(i, joined, reason);
+        run.Pump();
+    }
+    summary.Cancelled = run.Cancelled();
+    return summary;
 }
 
 } // namespace dorvane

@@ -30,6 +30,7 @@ const QString kJoinCancelled = QStringLiteral("Zusammenfügen abgebrochen");
 const QString kJoinSucceeded = QStringLiteral("Dateien erfolgreich zusammengefügt");
 const QString kJoinFailed = QStringLiteral("Zusammenfügen der Dateien fehlgeschlagen");
 const QString kNoOutputFolder = QStringLiteral("Bitte wählen Sie einen Ausgabeordner.");
+constexpr std::chrono::milliseconds kProgressRedrawInterval{50};
 
 QRadioButton* MakeRadio(const QString& objectName, const QString& caption)
 {
@@ -192,7 +193,8 @@ void TSplitPanel::BuildRunPage(QWidget* page, const QString& prefix, QLabel*& he
     bold.setBold(true);
     heading->setFont(bold);
     column->addWidget(heading);
-    list = MakeRunList(QStringLiteral("ListView") + prefix + QStringLiteral("Executing"));
+    list = MakeRunList(QStringLiteral("ListView") + prefix + QStringLiteral("Executing"),
+                       {QStringLiteral("Datei"), kReasonColumnTitle});
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(list, 1);
     info = MakeLabel(QStringLiteral("Label") + prefix + QStringLiteral("CurrentInfo"), QString());
@@ -403,7 +405,22 @@ RunControl TSplitPanel::ControlFor(QProgressBar* progress)
     run.pump = [this] { PumpMessages(); };
     run.cancelled = [this] { return CancelFlag(); };
     run.progress = [progress](std::int64_t done, std::int64_t total) { progress->setValue(PercentOf(done, total)); };
-    return run;
+    // Every 64 KiB block reports; the bar needs far fewer redraws.
+    return WithThrottledProgress(std::move(run), kProgressRedrawInterval);
+}
+
+TRowHooks TSplitPanel::HooksFor(QTreeWidget* list)
+{
+    TRowHooks hooks;
+    hooks.beforeRow = [list](std::size_t row) {
+        QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(row));
+        list->setCurrentItem(item);
+        list->scrollToItem(item);
+    };
+    hooks.afterRow = [list](std::size_t row, bool ok, const std::string& reason) {
+        SetResult(list->topLevelItem(static_cast<int>(row)), ok, QString::fromStdString(reason));
+    };
+    return hooks;
 }
 
 // The split refuses an own size it cannot use before anything starts, so no
@@ -445,18 +462,13 @@ void TSplitPanel::RunSplit()
         CreateFolderWithParents(outputFolder); // a failure shows as failed files
     TrsPanelSplit3->setEnabled(false);
 
-    const RunControl run = ControlFor(LMDProgressFillSplit);
-    int successes = 0;
+    std::vector<std::string> files;
     const int rows = ListViewSplitExecuting->topLevelItemCount();
-    for (int row = 0; row < rows && !CancelFlag(); ++row) {
-        QTreeWidgetItem* item = ListViewSplitExecuting->topLevelItem(row);
-        ListViewSplitExecuting->setCurrentItem(item);
-        ListViewSplitExecuting->scrollToItem(item);
-        const bool split = SplitFile(ItemPath(item), outputFolder, partSize, run);
-        SetMark(item, split ? kMarkSuccess : kMarkFailure);
-        successes += split ? 1 : 0;
-        PumpMessages();
-    }
+    for (int row = 0; row < rows; ++row)
+        files.push_back(ItemPath(ListViewSplitExecuting->topLevelItem(row)));
+    const TBatchSummary summary =
+        SplitFiles(files, outputFolder, partSize, ControlFor(LMDProgressFillSplit), HooksFor(ListViewSplitExecuting));
+    const int successes = static_cast<int>(summary.Successes);
 
     EndRunTexts texts;
     texts.heading = LabelSplitExecution;
@@ -491,11 +503,10 @@ void TSplitPanel::RunJoin()
     LabelUnsplitExecution->setText(kJoinRunning);
     LabelUnsplitCurrentInfo->setText(kJoinRunning);
     TrsPanelUnsplit2->setEnabled(false);
-    ListViewUnsplitExecuting->setCurrentItem(item);
 
-    const bool joined = JoinParts(partPath, outputFolder, ControlFor(LMDProgressFillUnsplit));
-    SetMark(item, joined ? kMarkSuccess : kMarkFailure);
-    PumpMessages();
+    const bool joined = JoinPartSets({partPath}, outputFolder, ControlFor(LMDProgressFillUnsplit),
+                                     HooksFor(ListViewUnsplitExecuting))
+                            .Successes == 1;
 
     EndRunTexts texts;
     texts.heading = LabelUnsplitExecution;

@@ -71,6 +71,7 @@ private:
     void RunSplit();
     void RunJoin();
     RunControl ControlFor(QProgressBar* progress);
+    static TRowHooks HooksFor(QTreeWidget* list);
     void SetUnsplitFile(const std::string& path);
     std::string UnsplitFile() const;
 

@@ -6,6 +6,9 @@
 #include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 namespace dorvane {
@@ -129,43 +132,165 @@ TEST(JoinParts, NeverWritesOverOneOfItsParts)
     const std::string part1 = TempDir::read(dir / "parts/f.dat.1.dvp");
     dir.mkdir("out");
     ASSERT_EQ(::symlink((dir / "parts/f.dat.1.dvp").c_str(), (dir / "out/f.dat").c_str()), 0);
-    EXPECT_FALSE(JoinParts(dir / "parts/f.dat.1.dvp", dir / "out/", {}));
+    std::string reason;
+    EXPECT_FALSE(JoinParts(dir / "parts/f.dat.1.dvp", dir / "out/", {}, &reason)); // a link to a part
+    EXPECT_EQ(reason, "refused: the joined file would replace one of its parts");
     ASSERT_EQ(::link((dir / "parts/f.dat.2.dvp").c_str(), (dir / "out2-f.dat").c_str()), 0);
     ASSERT_EQ(::rename((dir / "out2-f.dat").c_str(), (dir.mkdir("out2") + "f.dat").c_str()), 0);
-    EXPECT_FALSE(JoinParts(dir / "parts/f.dat.1.dvp", dir / "out2/", {}));
+    EXPECT_FALSE(JoinParts(dir / "parts/f.dat.1.dvp", dir / "out2/", {}, &reason));
+    EXPECT_EQ(reason, "refused: the joined file would replace one of its parts");
     EXPECT_EQ(TempDir::read(dir / "parts/f.dat.1.dvp"), part1);
     EXPECT_EQ(FileSize(dir / "parts/f.dat.2.dvp"), 1000);
 }
 
-TEST(JoinParts, CancelLeavesAPartialOutputWithTheLastPartsMetadata)
+TEST(JoinParts, ACancelOrAFullDiskLeavesAnExistingFileIntactAndNoTemporaryFile)
 {
-    TempDir dir;
-    const std::string content = PatternBytes(3 * 200000, 9);
-    const std::string source = dir.write("src/f", content);
-    ASSERT_TRUE(SetFileTimes(source, testing::SampleTimes()));
-    ASSERT_TRUE(SplitFile(source, dir / "parts/", 200000, {}));
-
-    testing::RecordingRun run;
-    run.cancelAfterBytes = 250000; // inside the second part
-    EXPECT_FALSE(JoinParts(dir / "parts/f.1.dvp", dir / "out/", run.Control()));
-    const std::string partial = TempDir::read(dir / "out/f");
-    EXPECT_GE(partial.size(), 250000u);
-    EXPECT_LT(partial.size(), 400000u);
-    EXPECT_EQ(partial, content.substr(0, partial.size()));
-    EXPECT_EQ(GetFileTimes(dir / "out/f")->lastWrite, testing::SampleTimes().lastWrite);
+    struct Case {
+        const char* what;
+        std::int64_t cancelAfter; // -1: no cancel
+        std::int64_t sizeLimit;   // 0: no limit
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"cancel inside the second part", 250000, 0, "cancelled"},
+        {"disk full", -1, 250000, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        SplitInto(dir, "f", 3 * 200000, 200000, dir / "parts/");
+        const std::string existing = dir.write("out/f", "the file that was there");
+        testing::RecordingRun run;
+        run.cancelAfterBytes = c.cancelAfter;
+        std::string reason;
+        bool joined = true;
+        {
+            std::optional<testing::FileSizeLimit> limit;
+            if (c.sizeLimit > 0)
+                limit.emplace(c.sizeLimit);
+            joined = JoinParts(dir / "parts/f.1.dvp", dir / "out/", run.Control(), &reason);
+        }
+        EXPECT_FALSE(joined);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(TempDir::read(existing), "the file that was there");
+        EXPECT_EQ(ListDirectory(dir / "out/", "*", ListWhat::Everything).size(), 1u); // no temporary file left
+    }
 }
 
-TEST(JoinParts, AFullDiskLeavesWhatWasCopied)
+TEST(JoinParts, RefusesSetsWhosePartSizesCannotBeOneSplit)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> sizes;
+        TPartSetProblem problem;
+    };
+    const std::vector<Case> cases = {
+        {"last part shorter", {100, 100, 50}, TPartSetProblem::None},
+        {"last part full", {100, 100, 100}, TPartSetProblem::None},
+        {"two parts", {100, 1}, TPartSetProblem::None},
+        {"short middle part (killed split)", {100, 40, 100}, TPartSetProblem::SizesDoNotFit},
+        {"empty last part (killed split)", {100, 100, 0}, TPartSetProblem::SizesDoNotFit},
+        {"last part larger (older parts beside)", {100, 100, 150}, TPartSetProblem::SizesDoNotFit},
+        {"first part shorter", {50, 100, 100}, TPartSetProblem::SizesDoNotFit},
+        {"all empty", {0, 0}, TPartSetProblem::SizesDoNotFit},
+        {"one part", {100}, TPartSetProblem::TooFewParts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CheckPartSizes(c.sizes), c.problem);
+    }
+
+    // The same on disk: a re-split of a smaller file into a folder with the
+    // parts of an older, larger one, and the parts of a killed split.
+    TempDir dir;
+    SplitInto(dir, "f.dat", 3 * 1000 - 500, 1000, dir / "parts/", 1); // 1000, 1000, 500
+    SplitInto(dir, "f.dat", 1000 + 200, 1000, dir / "parts/", 2);     // 1000, 200 over parts 1 and 2
+    std::string reason;
+    EXPECT_FALSE(JoinParts(dir / "parts/f.dat.1.dvp", dir / "out/", {}, &reason));
+    EXPECT_EQ(reason, PartSetProblemText(TPartSetProblem::SizesDoNotFit));
+    dir.write("killed/g.1.dvp", std::string(1000, 'a'));
+    dir.write("killed/g.2.dvp", std::string(1000, 'b'));
+    dir.write("killed/g.3.dvp", "");
+    EXPECT_FALSE(JoinParts(dir / "killed/g.1.dvp", dir / "out/", {}, &reason));
+    EXPECT_EQ(reason, PartSetProblemText(TPartSetProblem::SizesDoNotFit));
+    EXPECT_FALSE(FileExists(dir / "out/f.dat"));
+    EXPECT_FALSE(FileExists(dir / "out/g"));
+}
+
+TEST(JoinParts, NeverWritesThroughALinkAtTheOutputName)
 {
     TempDir dir;
-    const std::string content = SplitInto(dir, "f", 300000, 100000, dir / "parts/");
-    bool joined = true;
-    {
-        const testing::FileSizeLimit limit(250000);
-        joined = JoinParts(dir / "parts/f.1.dvp", dir / "out/", {});
+    SplitInto(dir, "f.dat", 2500, 1000, dir / "parts/");
+    const std::string target = dir.write("elsewhere/precious", "precious");
+    dir.mkdir("out");
+    ASSERT_EQ(::symlink(target.c_str(), (dir / "out/f.dat").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "elsewhere/new").c_str(), (dir.mkdir("out2") + "f.dat").c_str()), 0);
+    for (const char* out : {"out/", "out2/"}) {
+        std::string reason;
+        EXPECT_FALSE(JoinParts(dir / "parts/f.dat.1.dvp", dir / out, {}, &reason));
+        EXPECT_EQ(reason, "refused: symbolic link at the output name");
     }
-    EXPECT_FALSE(joined);
-    EXPECT_EQ(TempDir::read(dir / "out/f"), content.substr(0, 250000));
+    EXPECT_EQ(TempDir::read(target), "precious");
+    EXPECT_FALSE(FileExists(dir / "elsewhere/new"));
+}
+
+TEST(JoinParts, APartThatChangesWhileItIsReadFailsTheJoin)
+{
+    TempDir dir;
+    SplitInto(dir, "f", 3 * 100000, 100000, dir / "parts/");
+    bool grown = false;
+    RunControl run;
+    run.progress = [&](std::int64_t done, std::int64_t) {
+        if (!grown && done >= 150000) { // inside the second part: the third grows
+            grown = true;
+            std::ofstream(dir / "parts/f.3.dvp", std::ios::app) << "more";
+        }
+    };
+    std::string reason;
+    EXPECT_FALSE(JoinParts(dir / "parts/f.1.dvp", dir / "out/", run, &reason));
+    EXPECT_TRUE(grown);
+    EXPECT_EQ(reason, "a part changed while it was being joined");
+    EXPECT_FALSE(FileExists(dir / "out/f"));
+}
+
+TEST(JoinParts, TheJoinedFileGetsTheFirstPartsPermissionBits)
+{
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+        TempDir dir;
+        const std::string source = dir.write("src/f", PatternBytes(2500));
+        ASSERT_EQ(chmod(source.c_str(), mode), 0);
+        ASSERT_TRUE(SplitFile(source, dir / "parts/", 1000, {}));
+        dir.write("out/f", "an older, world-readable file"); // replaced, its mode is not taken over
+        ASSERT_EQ(chmod((dir / "out/f").c_str(), 0644), 0);
+        ASSERT_TRUE(JoinParts(dir / "parts/f.2.dvp", dir / "out/", {}));
+        struct stat st{};
+        ASSERT_EQ(stat((dir / "out/f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+
+TEST(JoinPartSets, OneJoinPerSetAndNoSecondSetOnTheSameOutputName)
+{
+    TempDir dir;
+    const std::string first = SplitInto(dir, "f.dat", 2500, 1000, dir / "a/", 1);
+    SplitInto(dir, "f.dat", 3500, 1000, dir / "b/", 2);
+    dir.write("c/lonely.1.dvp", "x");
+    std::vector<std::string> rows;
+    TRowHooks hooks;
+    hooks.afterRow = [&](std::size_t i, bool ok, const std::string& reason) {
+        rows.push_back(std::to_string(i) + (ok ? " ok" : " " + reason));
+    };
+
+    const TBatchSummary summary = JoinPartSets(
+        {dir / "a/f.dat.1.dvp", dir / "a/f.dat.3.dvp", dir / "b/f.dat.2.dvp", dir / "c/lonely.1.dvp", dir / "c/missing.1.dvp"},
+        dir / "out/", {}, hooks);
+
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "0 ok", "1 ok",
+                        "2 refused: another set of parts was joined to the same output name earlier in this run",
+                        "3 fewer than two parts found", "4 No such file or directory"}));
+    EXPECT_EQ(summary.Successes, 2u);
+    EXPECT_TRUE(TempDir::read(dir / "out/f.dat") == first);
 }
 
 TEST(JoinParts, SparsePartsBeyondFourGigabytes)

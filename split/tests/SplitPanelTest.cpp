@@ -125,6 +125,12 @@ private slots:
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(ui::MarkOf(list->topLevelItem(0)), ui::kMarkSuccess);
         QCOMPARE(ui::MarkOf(list->topLevelItem(1)), ui::kMarkFailure);
+        // The failed row says why, in its "Hinweis" column and as its tooltip.
+        QCOMPARE(list->headerItem()->text(1), ui::kReasonColumnTitle);
+        const QString why = QStringLiteral("not larger than one part (1024 bytes); not split");
+        QCOMPARE(list->topLevelItem(1)->text(1), why);
+        QCOMPARE(list->topLevelItem(1)->toolTip(0), why);
+        QVERIFY(list->topLevelItem(0)->text(1).isEmpty());
         QVERIFY(!Find<QProgressBar>("LMDProgressFillSplit")->isVisible());
         QCOMPARE(TempDir::read(dir / "out/new/big.bin.1.dvp") + TempDir::read(dir / "out/new/big.bin.2.dvp") +
                      TempDir::read(dir / "out/new/big.bin.3.dvp"),
@@ -169,7 +175,7 @@ private slots:
         QCOMPARE(Find<QTreeWidget>("ListViewSplitExecuting")->topLevelItemCount(), 0);
     }
 
-    void cancelStopsTheSplitAfterTheCurrentBlock()
+    void cancelStopsTheSplitAndRemovesItsParts()
     {
         TempDir dir;
         const std::string first = dir.write("a.bin", PatternBytes(1048576, 1));
@@ -193,8 +199,9 @@ private slots:
         QCOMPARE(Text("LabelSplitCurrentInfo"), QStringLiteral("0 von 2 Dateien erfolgreich gesplittet"));
         auto* list = Find<QTreeWidget>("ListViewSplitExecuting");
         QCOMPARE(ui::MarkOf(list->topLevelItem(0)), ui::kMarkFailure);
+        QCOMPARE(ui::ReasonOf(list->topLevelItem(0)), QStringLiteral("cancelled"));
         QCOMPARE(ui::MarkOf(list->topLevelItem(1)), ui::kMarkNone);
-        QCOMPARE(dorvane::FileSize(dir / "out/a.bin.1.dvp").value_or(-1), std::int64_t{65536});
+        QVERIFY(!dorvane::FileExists(dir / "out/a.bin.1.dvp")); // the short part is gone again
         QVERIFY(!dorvane::FileExists(dir / "out/b.bin.1.dvp"));
         QVERIFY(m_cancel);
     }
@@ -258,8 +265,34 @@ private slots:
         m_panel->SetUnsplitOutputFolder(dir.mkdir("out"));
         Next();
         QCOMPARE(Text("LabelUnsplitCurrentInfo"), QStringLiteral("Zusammenfügen der Dateien fehlgeschlagen"));
-        QCOMPARE(ui::MarkOf(Find<QTreeWidget>("ListViewUnsplitExecuting")->topLevelItem(0)), ui::kMarkFailure);
+        QTreeWidgetItem* row = Find<QTreeWidget>("ListViewUnsplitExecuting")->topLevelItem(0);
+        QCOMPARE(ui::MarkOf(row), ui::kMarkFailure);
+        QCOMPARE(row->text(1), QStringLiteral("fewer than two parts found"));
         QVERIFY(!dorvane::FileExists(dir / "out/lonely.txt"));
+    }
+
+    void twoFilesOfOneNameDoNotMixTheirParts()
+    {
+        TempDir dir;
+        const std::string first = dir.write("a/daten.bin", PatternBytes(2500, 1));
+        const std::string second = dir.write("b/daten.bin", PatternBytes(3500, 2));
+        AddFiles({ui::DisplayPath(first), ui::DisplayPath(second)});
+        GoToSizePage();
+        Next();
+        Find<QRadioButton>("FlatRadioButtonSplitOwn")->setChecked(true);
+        Find<QLineEdit>("FlatEditSplitOwn")->setText(QStringLiteral("1"));
+        Find<QComboBox>("FlatComboBoxSplitOwn")->setCurrentIndex(1); // KB
+        Find<QLineEdit>("ElFolderNameEditSplitOutput")->setText(ui::DisplayPath(dir / "out"));
+        Next();
+
+        QCOMPARE(Text("LabelSplitCurrentInfo"), QStringLiteral("1 von 2 Dateien erfolgreich gesplittet"));
+        QTreeWidgetItem* later = Find<QTreeWidget>("ListViewSplitExecuting")->topLevelItem(1);
+        QCOMPARE(ui::MarkOf(later), ui::kMarkFailure);
+        QVERIFY(later->text(1).contains(QStringLiteral("same name")));
+        QCOMPARE(TempDir::read(dir / "out/daten.bin.1.dvp") + TempDir::read(dir / "out/daten.bin.2.dvp") +
+                     TempDir::read(dir / "out/daten.bin.3.dvp"),
+                 PatternBytes(2500, 1));
+        QVERIFY(!dorvane::FileExists(dir / "out/daten.bin.4.dvp"));
     }
 
     void commandLineOpensTheJoinPage()

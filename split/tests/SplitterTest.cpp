@@ -6,7 +6,11 @@
 #include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorvane {
 namespace {
@@ -124,7 +128,7 @@ TEST(SplitFile, NeverTruncatesTheSourceThroughALinkedPartName)
     EXPECT_EQ(TempDir::read(source), content);
 }
 
-TEST(SplitFile, ProgressCountsBytesOfTheSourceAndCancelLeavesAShortPart)
+TEST(SplitFile, ProgressCountsBytesOfTheSourceAndCancelRemovesThePartsOfTheRun)
 {
     TempDir dir;
     const std::int64_t size = 3 * 1048576 + 17;
@@ -141,30 +145,159 @@ TEST(SplitFile, ProgressCountsBytesOfTheSourceAndCancelLeavesAShortPart)
     }
     EXPECT_GE(full.pumps, static_cast<int>(size / 65536));
 
+    // Cancelled in the second part: the first, complete part goes too.
     testing::RecordingRun cancelled;
-    cancelled.cancelAfterBytes = 5 * 65536;
-    EXPECT_FALSE(SplitFile(source, dir / "b/", 1048576, cancelled.Control()));
-    EXPECT_EQ(FileSize(dir / "b/big.1.dvp"), 5 * 65536);
-    EXPECT_EQ(GetFileTimes(dir / "b/big.1.dvp")->lastWrite, testing::SampleTimes().lastWrite);
-    EXPECT_FALSE(FileExists(dir / "b/big.2.dvp"));
-    EXPECT_EQ(TempDir::read(dir / "b/big.1.dvp"), PatternBytes(size).substr(0, 5 * 65536));
+    cancelled.cancelAfterBytes = 1048576 + 5 * 65536;
+    TSplitReport report;
+    EXPECT_FALSE(SplitFile(source, dir / "b/", 1048576, cancelled.Control(), &report));
+    EXPECT_EQ(report.reason, "cancelled");
+    EXPECT_TRUE(Listing(dir / "b/").empty());
+    EXPECT_EQ(TempDir::read(source), PatternBytes(size));
 }
 
-TEST(SplitFile, AFullDiskLeavesTheShortPartWithTheSourceMetadata)
+TEST(SplitFile, AFullDiskRemovesThePartsItWrote)
 {
     TempDir dir;
     const std::string content = PatternBytes(500000);
     const std::string source = dir.write("f", content);
-    ASSERT_TRUE(SetFileTimes(source, testing::SampleTimes()));
     bool split = true;
+    TSplitReport report;
     {
-        const testing::FileSizeLimit limit(150000);
-        split = SplitFile(source, dir / "out/", 200000, {});
+        const testing::FileSizeLimit limit(250000); // the first part of 300000 bytes runs into it
+        split = SplitFile(source, dir / "out/", 300000, {}, &report);
     }
     EXPECT_FALSE(split);
-    EXPECT_EQ(TempDir::read(dir / "out/f.1.dvp"), content.substr(0, 150000));
-    EXPECT_EQ(GetFileTimes(dir / "out/f.1.dvp")->lastWrite, testing::SampleTimes().lastWrite);
-    EXPECT_FALSE(FileExists(dir / "out/f.2.dvp"));
+    EXPECT_EQ(report.reason, "File too large");
+    EXPECT_TRUE(Listing(dir / "out/").empty()); // no full parts that a join would take for a whole file
+}
+
+TEST(SplitFile, HostileEntriesAtPartNamesFailTheFileAndAreLeftAlone)
+{
+    struct Case {
+        const char* what;
+        const char* reason; // empty: the split succeeds
+    };
+    const std::vector<Case> cases = {
+        {"symbolic link", "refused: symbolic link at the output name"},
+        {"dangling symbolic link", "refused: symbolic link at the output name"},
+        {"folder", "the output name is a folder"},
+        {"read-only part", "an existing part of that name is read-only"},
+        {"hard link to another file", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string content = PatternBytes(2500, 4);
+        const std::string source = dir.write("f", content);
+        const std::string bystander = dir.write("elsewhere/bystander", "must stay");
+        const std::string out = dir.mkdir("out");
+        const std::string second = out + "f.2.dvp"; // the entry stands at the second part's name
+        const std::string what = c.what;
+        if (what == "symbolic link") {
+            ASSERT_EQ(symlink(bystander.c_str(), second.c_str()), 0);
+        } else if (what == "dangling symbolic link") {
+            ASSERT_EQ(symlink((dir / "elsewhere/new").c_str(), second.c_str()), 0);
+        } else if (what == "folder") {
+            dir.mkdir("out/f.2.dvp");
+        } else if (what == "read-only part") {
+            ASSERT_EQ(chmod(dir.write("out/f.2.dvp", "old").c_str(), 0444), 0);
+        } else {
+            ASSERT_EQ(link(bystander.c_str(), second.c_str()), 0);
+        }
+
+        TSplitReport report;
+        EXPECT_EQ(SplitFile(source, out, 1000, {}, &report), std::string(c.reason).empty());
+        EXPECT_EQ(report.reason, c.reason);
+        EXPECT_EQ(TempDir::read(bystander), "must stay");
+        EXPECT_FALSE(FileExists(dir / "elsewhere/new"));
+        if (!report.reason.empty()) {
+            EXPECT_FALSE(FileExists(out + "f.1.dvp")); // the part written before is gone again
+        } else {
+            EXPECT_EQ(TempDir::read(second), content.substr(1000, 1000));
+        }
+    }
+}
+
+TEST(SplitFile, ASourceThatChangesWhileItIsSplitFailsAndLeavesNoParts)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change; // done once the first part is written
+    };
+    const std::vector<Case> cases = {
+        {"shrinks", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 150000), 0); }},
+        {"grows", [](const std::string& path) { std::ofstream(path, std::ios::app) << std::string(70000, 'g'); }},
+        {"is edited in place",
+         [](const std::string& path) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(10);
+             file << "edited";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string source = dir.write("f", PatternBytes(300000, 6));
+        bool changed = false;
+        RunControl run;
+        run.progress = [&](std::int64_t done, std::int64_t) {
+            if (!changed && done >= 100000) {
+                changed = true;
+                c.change(source);
+            }
+        };
+        TSplitReport report;
+        EXPECT_FALSE(SplitFile(source, dir / "out/", 100000, run, &report));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(report.reason, "file changed while it was being split");
+        EXPECT_TRUE(Listing(dir / "out/").empty());
+    }
+}
+
+TEST(SplitFile, PartsGetTheSourcePermissionBits)
+{
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
+        TempDir dir;
+        const std::string source = dir.write("f", PatternBytes(2500));
+        ASSERT_EQ(chmod(source.c_str(), mode), 0);
+        TSplitReport report;
+        ASSERT_TRUE(SplitFile(source, dir / "out/", 1000, {}, &report));
+        ASSERT_EQ(report.parts.size(), 3u);
+        for (const std::string& part : report.parts) {
+            struct stat st{};
+            ASSERT_EQ(stat(part.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode) << part;
+        }
+    }
+}
+
+TEST(SplitFiles, ALaterFileOfTheSameNameFailsInsteadOfMixingParts)
+{
+    TempDir dir;
+    const std::string first = dir.write("a/daten.bin", PatternBytes(2500, 1));
+    const std::string second = dir.write("b/daten.bin", PatternBytes(3500, 2));
+    const std::string third = dir.write("c/DATEN.BIN", PatternBytes(1500, 3));
+    const std::string small = dir.write("d/small", "tiny");
+    const std::string other = dir.write("d/other.bin", PatternBytes(1500, 4));
+    std::vector<std::string> rows;
+    TRowHooks hooks;
+    hooks.afterRow = [&](std::size_t i, bool ok, const std::string& reason) {
+        rows.push_back(std::to_string(i) + (ok ? " ok" : " " + reason));
+    };
+
+    const TBatchSummary summary =
+        SplitFiles({first, second, third, small, other}, dir / "out/", 1000, {}, hooks);
+
+    const std::string clash = "refused: a file of the same name was split into this folder earlier in this run";
+    EXPECT_EQ(rows, (std::vector<std::string>{"0 ok", "1 " + clash, "2 " + clash,
+                                              "3 not larger than one part (1000 bytes); not split", "4 ok"}));
+    EXPECT_EQ(summary.Successes, 2u);
+    EXPECT_EQ(summary.Total, 5u);
+    EXPECT_FALSE(summary.Cancelled);
+    EXPECT_EQ(TempDir::read(dir / "out/daten.bin.1.dvp") + TempDir::read(dir / "out/daten.bin.2.dvp") +
+                  TempDir::read(dir / "out/daten.bin.3.dvp"),
+              PatternBytes(2500, 1));
+    EXPECT_FALSE(FileExists(dir / "out/daten.bin.4.dvp"));
 }
 
 TEST(SplitFile, DvdPresetOnAFileBeyondFourGigabytes)
