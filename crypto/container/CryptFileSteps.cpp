@@ -5,9 +5,8 @@
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/Text.h"
 #include "shredder/engine/FileShredder.h"
+#include "shredder/engine/RemoveFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -32,62 +31,6 @@ void CopyFileTimes(const std::optional<FileTimes>& times, const std::string& to)
 bool DeletionTypeRemoves(int deletionType)
 {
     return deletionType >= 0 && deletionType <= 3;
-}
-
-bool DeletionTypeOverwrites(int deletionType)
-{
-    return deletionType >= 1 && deletionType <= 3;
-}
-
-std::string SystemText(int error, const char* fallback)
-{
-    return error != 0 ? std::string(std::strerror(error)) : std::string(fallback);
-}
-
-struct TRemoval {
-    bool removed = false;
-    std::string reason; // why not, when not removed
-};
-
-// Removes path as deletion type 0 (plainly) or 1 to 3 (through the shredder)
-// says, but only while it is still the file expected describes (same device
-// and inode, same size and times): a file renamed, replaced or written to
-// since it was read is somebody else's now. The read-only attribute is
-// cleared first and given back when the removal fails. A regular file with
-// other hard links is not overwritten: that would empty every other name.
-TRemoval RemoveByDeletionType(const std::string& path, int deletionType, TFileShredder& shredder,
-                              const TFileStamp* expected)
-{
-    const std::optional<TFileStamp> now = StampOf(path);
-    if (!now)
-        return {false, "the file is gone"};
-    if (expected != nullptr && !now->SameFileUnchanged(*expected))
-        return {false, "refused: the file is no longer the one that was read"};
-    if (DeletionTypeOverwrites(deletionType) && now->links > 1)
-        return {false, "refused: the file has further hard links, overwriting it would empty them too"};
-
-    const std::optional<std::uint32_t> attributes = GetFileAttributes(path);
-    const bool readOnly = attributes && (*attributes & kAttrReadOnly) != 0;
-    if (readOnly && !SetFileAttributes(path, *attributes & ~kAttrReadOnly))
-        return {false, "the read-only attribute could not be cleared: " + SystemText(errno, "refused")};
-    TRemoval result;
-    errno = 0;
-    try {
-        if (deletionType == 0) {
-            result.removed = DeleteFilePlain(path);
-        } else {
-            static constexpr TSecurityLevel kLevels[] = {slLowest, slLower, slNormal};
-            shredder.SetSecurityLevel(kLevels[deletionType - 1]);
-            result.removed = shredder.DeleteFile(path, true);
-        }
-        if (!result.removed)
-            result.reason = SystemText(errno, "deletion failed");
-    } catch (const std::exception& error) {
-        result.reason = error.what();
-    }
-    if (!result.removed && readOnly && FileExists(path))
-        (void)SetFileAttributes(path, *attributes);
-    return result;
 }
 
 enum class TContainerRemoval { Removed, Changed, Kept };
@@ -178,8 +121,9 @@ TCryptFileResult EncryptOneFile(const std::string& source, const TCryptOptions& 
         // The container is complete and flushed to disk at this point.
         if (options.originals && DeletionTypeRemoves(options.deletionType) && FileExists(out.output)) {
             // Without a stamp there is nothing to tell the original by.
-            const TRemoval removal = read ? RemoveByDeletionType(source, options.deletionType, shredder, &*read)
-                                          : TRemoval{false, "refused: the file could not be identified"};
+            const TRemoveResult removal =
+                read ? RemoveFileByDeletionType(source, options.deletionType, shredder, &*read)
+                     : TRemoveResult{false, "refused: the file could not be identified"};
             if (!removal.removed)
                 return Outcome(TCryptFileResult::Failed, out,
                                "the container was written, but the original was kept: " + removal.reason);

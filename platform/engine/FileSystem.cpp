@@ -463,6 +463,17 @@ bool SetFileTimes(const std::string& path, const FileTimes& times)
     return creation && others;
 }
 
+bool SetFileTimesOfDescriptor(int fd, const FileTimes& times)
+{
+    // An open file of ours: written while it is still writable, so the
+    // owner's w bit needs no lending here.
+    const std::string value = std::to_string(times.creation);
+    const bool creation = fsetxattr(fd, kCreationXattr, value.data(), value.size(), 0) == 0;
+    const timespec both[2] = {TimespecFromFileTime(times.lastAccess), TimespecFromFileTime(times.lastWrite)};
+    const bool others = futimens(fd, both) == 0;
+    return creation && others;
+}
+
 bool DeleteFilePlain(const std::string& path)
 {
     struct stat st{};

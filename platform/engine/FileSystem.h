@@ -93,6 +93,8 @@ bool SetFileLastWriteTime(const std::string& path, FileTime t);
 bool SetFileLastAccessTime(const std::string& path, FileTime t);
 // All three at once, in the order creation, last access, last write.
 bool SetFileTimes(const std::string& path, const FileTimes& times);
+// The same on an open file (an output not yet under its name).
+bool SetFileTimesOfDescriptor(int fd, const FileTimes& times);
 
 // unlink, refused (false) when the read-only attribute is set.
 bool DeleteFilePlain(const std::string& path);

@@ -103,11 +103,6 @@ bool OutputIsOneOfParts(const std::string& outputPath, const std::vector<std::st
     return std::any_of(parts.begin(), parts.end(), [&](const std::string& part) { return IsSameFile(part, out); });
 }
 
-std::string DescriptorPath(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
 // Copies one part of expected bytes to the end of the output. Empty when it
 // was copied whole, else why not (open or read error, full disk, a part that
 // changed its size, cancel).
@@ -238,7 +233,7 @@ bool JoinParts(const std::string& partPath, const std::string& outputFolder, con
 
     // The times go onto the finished content before it takes the name.
     if (metadata.times)
-        SetFileTimes(DescriptorPath(output.Descriptor()), *metadata.times);
+        SetFileTimesOfDescriptor(output.Descriptor(), *metadata.times);
     run.Pump();
     if (!output.Commit())
         return Fail(reason, output.Error());

@@ -124,11 +124,6 @@ std::string CopyPart(TSplitSource& source, int partFd, std::int64_t done, std::i
 
 // The open part's descriptor as a path: the times go to the file written,
 // whatever happens to its name meanwhile.
-std::string DescriptorPath(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
 // Whatever the copy loop did, the part gets the source's times (while open),
 // its permission bits (never more than the source has) and then, once
 // closed, the source's attribute bits, read-only included.
@@ -136,7 +131,7 @@ bool FinishPart(const std::string& partPath, TFileHandle& part, const TSplitSour
 {
     const auto times = GetFileTimes(source.path);
     run.Pump();
-    if (times && !SetFileTimes(DescriptorPath(part.Get()), *times))
+    if (times && !SetFileTimesOfDescriptor(part.Get(), *times))
         SetFileTimes(partPath, *times);
     run.Pump();
     const bool moded = ::fchmod(part.Get(), source.st.st_mode & 0777) == 0;

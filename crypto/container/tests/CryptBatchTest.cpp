@@ -402,8 +402,7 @@ TEST(CryptBatch, OriginalsGoOnlyWhenSafe)
     shred.deletionType = 1;
     const TRecordedRun refused = Encrypt({linked}, shred);
     EXPECT_EQ(refused.Result(0), TCryptFileResult::Failed);
-    EXPECT_EQ(refused.Reason(0), "the container was written, but the original was kept: refused: the file has "
-                                 "further hard links, overwriting it would empty them too");
+    EXPECT_EQ(refused.Reason(0), "the container was written, but the original was kept: file has more than one hard link");
     EXPECT_EQ(TempDir::read(dir / "zweiter-name.txt"), "zwei Namen");
     EXPECT_EQ(TempDir::read(linked), "zwei Namen");
     EXPECT_TRUE(FileIsEncrypted(linked + ".dvc"));
