@@ -38,7 +38,7 @@ public:
 class TInfoPanel final : public QWidget {
     Q_OBJECT
 public:
-    TInfoPanel(const QString& rightsNotice, QWidget* parent = nullptr);
+    TInfoPanel(const QString& rightsNotice, const QString& version, QWidget* parent = nullptr);
 };
 
 class TUpdatePanel final : public QWidget {

@@ -56,7 +56,7 @@ private slots:
         QVERIFY(form.Settings.CheckUpdate);
         QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsZLib->isChecked());
         QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsDuration->isChecked());
-        QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsDeletion->currentText(), QStringLiteral("Windows"));
+        QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsDeletion->currentText(), QStringLiteral("Ohne Überschreiben"));
         QVERIFY(form.SettingsPanel()->FlatCheckBoxSettingsZerofiles->isChecked());
         QVERIFY(form.UpdatePanel()->FlatCheckBoxUpdateStartup->isChecked());
         QVERIFY(!SettingsStore::Exists());
@@ -214,7 +214,7 @@ private slots:
             QCOMPARE(list->topLevelItemCount(), 1);
             QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(other));
             QCOMPARE(form.findChild<QLabel*>(QStringLiteral("LabelDecryptSelectionCount"))->text(),
-                     QStringLiteral("1 Dateien"));
+                     QStringLiteral("1 Datei"));
             QVERIFY(!form.CancelCrypt);
         }
         {

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QUrl>
+
 #include <deque>
+#include <string>
 
 namespace dorvane::ui {
 
@@ -18,8 +21,10 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, QMessageBox::Icon icon,
 // Open-file dialog allowing several files; empty when cancelled.
 QStringList AskOpenFileNames(QWidget* parent, const QString& title, const QString& filter,
                              const QString& presetFile = {});
-// Folder browser; empty when cancelled.
-QString AskExistingFolder(QWidget* parent, const QString& title, const QString& startFolder = {});
+// Folder browser titled title with the prompt text above its folders; empty
+// when cancelled.
+QString AskExistingFolder(QWidget* parent, const QString& title, const QString& startFolder = {},
+                          const QString& prompt = {});
 // Save dialog; empty when cancelled.
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& defaultSuffix = {});
@@ -27,6 +32,15 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& fi
 // Opens a file or folder with the desktop's associated program. False when no
 // program could be started.
 bool ShellOpen(const QString& path);
+// The same for a path given as bytes: the URL is built from the bytes, so a
+// name that is not valid UTF-8 opens that very file.
+bool ShellOpenPath(const std::string& path);
+// A file URL of exactly these bytes ("file://" and the percent-encoded path).
+QUrl UrlOfPath(const std::string& path);
+// ShellOpen / ShellOpenPath that tell the user, with the address or path,
+// when nothing could open it (no browser or viewer set up).
+bool OpenOrReport(QWidget* parent, const QString& pathOrUrl);
+bool OpenPathOrReport(QWidget* parent, const std::string& path);
 
 // Test hooks: while active, no dialog is shown. Queued answers are taken in
 // order (an empty queue answers like a cancelled dialog); what would have been
@@ -38,7 +52,10 @@ struct DialogTestHooks {
     std::deque<QString> folders;
     std::deque<QString> saveFileNames;
     QStringList shownMessages;
-    QStringList shellOpened;
+    QStringList shellOpened;      // the path (or address) as text
+    QList<QByteArray> shellOpenedUrls; // the encoded URL handed to the desktop
+    bool shellOpenFails = false;   // answer as a desktop without a program for it
+    QStringList dialogPrompts;
     QStringList dialogTitles;
 };
 DialogTestHooks& TestHooks();

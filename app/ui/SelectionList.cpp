@@ -3,6 +3,7 @@
 #include "app/engine/FolderEnumerator.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Paths.h"
+#include "app/ui/Texts.h"
 #include "app/ui/ToolPanel.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,8 @@ void TSelectionList::AddFilesToSelection()
 
 void TSelectionList::AddFolderToSelection()
 {
-    const QString folder = AskExistingFolder(this, QStringLiteral("Ordnerauswahl"), QDir::homePath());
+    const QString folder =
+        AskExistingFolder(this, QStringLiteral("Ordnerauswahl"), QDir::homePath(), m_names.folderBrowserText);
     if (!folder.isEmpty()) {
         m_cancel = false;
         CollectFolderFiles(PathBytes(QDir::cleanPath(folder)) + "/");
@@ -90,7 +92,7 @@ void TSelectionList::RemoveFromSelection()
 
 void TSelectionList::UpdateSelectionCount()
 {
-    m_count->setText(QStringLiteral("%1 Dateien").arg(m_list->topLevelItemCount()));
+    m_count->setText(FileCount(m_list->topLevelItemCount()));
 }
 
 void TSelectionList::ClearList()

@@ -70,7 +70,6 @@ private:
     QLabel* LabelAttributesCurrentInfo = nullptr;
 
     // A run is under way (its loop pumps the event queue).
-    bool m_running = false;
 };
 
 } // namespace dorvane::ui

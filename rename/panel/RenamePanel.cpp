@@ -221,10 +221,6 @@ void TRenamePanel::BuildPreviewPage()
 
 void TRenamePanel::Activate()
 {
-    // Opening the tool again while its loop runs ends that loop: it must not
-    // go on renaming behind the first page.
-    if (m_running)
-        RequestCancel();
     ShowFirstPage(TrsPanelRename1);
 }
 
@@ -258,7 +254,7 @@ void TRenamePanel::LMDMMButtonRenameNextClick()
 {
     // A fill or rename still finishing (after the tool was opened anew) owns
     // the rows; nothing may start beside it.
-    if (m_running)
+    if (IsRunning())
         return;
     QWidget* const page = CurrentPage();
     if (page == TrsPanelRename1) {
@@ -290,7 +286,7 @@ void TRenamePanel::LMDMMButtonRenameBackClick()
 
 void TRenamePanel::FillPreview()
 {
-    const TRunningScope running(m_running);
+    const TRunScope running(*this);
     ListViewRenamePreview->clear();
     m_rows.clear();
     ShowPage(TrsPanelRename3);
@@ -338,7 +334,7 @@ void TRenamePanel::FillPreview()
 
 void TRenamePanel::ExecuteRename()
 {
-    const TRunningScope running(m_running);
+    const TRunScope running(*this);
     CancelFlag() = false;
     LabelRename3->setText(QStringLiteral(">"));
     LabelRenamePreview->setText(QStringLiteral("Umbenennung wird durchgeführt..."));

@@ -86,7 +86,6 @@ private:
     // The preview rows in displayed order; the table shows them one to one.
     std::vector<TRenameRow> m_rows;
     // A fill or a rename is under way (its loop pumps the event queue).
-    bool m_running = false;
 };
 
 } // namespace dorvane::ui

@@ -3,6 +3,7 @@
 #include "app/ui/Dialogs.h"
 #include "app/ui/DigitsOnlyKeyFilter.h"
 #include "app/ui/FolderTree.h"
+#include "app/ui/Texts.h"
 #include "platform/engine/FileSystem.h"
 #include "search/engine/ExportFileList.h"
 #include "search/engine/SearchFolder.h"
@@ -44,7 +45,7 @@ const std::array<const char*, 7> kExtensionNames = {"MP3", "WAV", "EXE", "BMP", 
 
 QString FoundText(qsizetype count)
 {
-    return QString::number(count) + QStringLiteral(" Dateien gefunden");
+    return FileCount(count) + QStringLiteral(" gefunden");
 }
 
 QString PathText(const std::string& path)
@@ -324,10 +325,7 @@ void TSearchPanel::BuildPage3()
 
 void TSearchPanel::Activate()
 {
-    // Showing page 1 leaves a running scan without its page and buttons:
-    // stop it, its results stay in the list.
-    if (m_running)
-        RequestCancel();
+    // A scan still running is stopped by the frame; its results stay.
     ShowFirstPage(TrsPanelSearch1);
 }
 
@@ -338,7 +336,7 @@ void TSearchPanel::LMDMMButtonSearchNextClick()
         ShowCriteriaPage();
     else if (page == TrsPanelSearch2)
         RunSearch();
-    else if (!m_running)
+    else if (!IsRunning())
         NewOperation();
 }
 
@@ -440,8 +438,10 @@ void TSearchPanel::RunSearch()
     // A scan stopped by activating the tool again unwinds only after the
     // handler that interrupted it returns; a second scan must not start
     // inside it (it would clear the cancel flag the first one waits for).
-    if (m_running)
+    if (IsRunning())
         return;
+    // Held for the whole scan, also when it fails: the tool stays usable.
+    const TRunScope running(*this, kNewSearchCaption);
     BeginRun(TrsPanelSearch3);
     LabelSearchExecution->setText(QStringLiteral("Suchvorgang wird durchgeführt..."));
     LabelSearchFound->setText(FoundText(0));
@@ -470,12 +470,10 @@ void TSearchPanel::RunSearch()
     run.pump = [this] { PumpDuringScan(); };
     run.cancelled = [this] { return CancelFlag(); };
 
-    m_running = true;
     m_sincePump.start();
     ShowCurrentFolder({});
     SearchTreeSelection(JamShellTreeSearch->SelectionEntries(), criteria, sink, run);
     FlushFound();
-    m_running = false;
 
     LabelSearchCurrentInfo->setText(QStringLiteral("Ausgewählt:"));
     UpdateSelectionCounter();
@@ -487,13 +485,7 @@ void TSearchPanel::RunSearch()
     texts.backCaption = kCaptionBack;
     texts.backEnabled = true;
     texts.nextCaption = kNewSearchCaption;
-    if (CurrentPage() == TrsPanelSearch3) {
-        EndRun(texts);
-    } else {
-        // The tool was activated again during the scan: page 1 keeps its buttons.
-        LabelSearchExecution->setText(kFinishedText);
-        PumpMessages();
-    }
+    EndRun(texts); // page 1 keeps its buttons when the tool was activated again meanwhile
 }
 
 void TSearchPanel::PumpDuringScan()
@@ -538,7 +530,7 @@ void TSearchPanel::UpdateFoundCounter()
 
 void TSearchPanel::UpdateSelectionCounter()
 {
-    LabelSearchCurrent->setText(QString::number(SelectedRows().size()) + QStringLiteral(" Dateien"));
+    LabelSearchCurrent->setText(FileCount(static_cast<qint64>(SelectedRows().size())));
 }
 
 std::vector<int> TSearchPanel::SelectedRows() const
@@ -584,7 +576,7 @@ void TSearchPanel::Ausfhren1Click()
 {
     for (const int row : SelectedRows()) {
         if (row < m_results->rowCount())
-            ShellOpen(PathText(m_results->Path(row)));
+            OpenPathOrReport(this, m_results->Path(row));
         PumpMessages();
     }
 }
@@ -593,7 +585,7 @@ void TSearchPanel::Ordnerffnen1Click()
 {
     for (const int row : SelectedRows()) {
         if (row < m_results->rowCount())
-            ShellOpen(PathText(ParentFolder(m_results->Path(row))));
+            OpenPathOrReport(this, ParentFolder(m_results->Path(row)));
         PumpMessages();
     }
 }

@@ -133,7 +133,6 @@ private:
     qint64 m_pumpInterval = 40;
     int m_resultWidth = 0;
     std::size_t m_longestMeasured = 0; // byte length of the longest line measured
-    bool m_running = false;
 };
 
 } // namespace dorvane::ui

@@ -207,7 +207,7 @@ private slots:
         Search();
         QCOMPARE(AllFound(), QStringList{"a.txt"});
         QCOMPARE(m_panel->LabelSearchExecution->text(), QStringLiteral("Suchvorgang beendet"));
-        QCOMPARE(m_panel->LabelSearchFound->text(), QStringLiteral("1 Dateien gefunden"));
+        QCOMPARE(m_panel->LabelSearchFound->text(), QStringLiteral("1 Datei gefunden"));
         QCOMPARE(m_panel->BackButton()->text(), QStringLiteral("Zurück"));
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Neue Suche"));
         QVERIFY(m_panel->LMDMMButtonSearchExport->isVisible());
@@ -239,7 +239,10 @@ private slots:
         m_panel->SetPumpInterval(0);
         connect(m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(), [this] {
             m_cancel = false; // as the window does before activating a tool
-            m_panel->Activate();
+            m_panel->ActivateFromWindow();
+            // Page 1 at once, but no new start until the scan has ended.
+            QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch1);
+            QVERIFY(!m_panel->NextButton()->isEnabled());
         }, Qt::SingleShotConnection);
         Search();
         QCOMPARE(AllFound(), QStringList{"a.txt"});
@@ -275,7 +278,7 @@ private slots:
         QCOMPARE(m_panel->ResultModel()->rowCount(), 4);
         list->setFocus();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(m_panel->ResultModel()->index(0)).center());
-        QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Dateien"));
+        QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Datei"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                           list->visualRect(m_panel->ResultModel()->index(2)).center());
         QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("3 Dateien"));
@@ -307,7 +310,7 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(m_dir->path() + "a.txt")));
         QVERIFY(QFile::exists(QString::fromStdString(readOnly)));
         // The line that stayed is still selected and counted.
-        QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Dateien"));
+        QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Datei"));
 
         // Nothing selected: no question at all.
         m_panel->ElListBoxSearchFiles->clearSelection();
