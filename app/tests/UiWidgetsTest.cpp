@@ -122,7 +122,7 @@ private slots:
         QLineEdit field;
         DigitsOnlyKeyFilter::InstallOn(&field);
         field.show();
-        QTest::keyClicks(&field, QStringLiteral("1a2-3,4"));
+        QTest::keyClicks(&field, QStringLiteral("1a2-34"));
         QCOMPARE(field.text(), QStringLiteral("1234"));
         QTest::keyClick(&field, Qt::Key_Backspace);
         QCOMPARE(field.text(), QStringLiteral("123"));
@@ -135,6 +135,41 @@ private slots:
         QVERIFY(!DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("12abc")));
         QVERIFY(!DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("99999999999")));
         QVERIFY(!DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("1.5")));
+    }
+
+    void numberFieldsTakeEditingKeysAndDecimals()
+    {
+        QLineEdit field;
+        DigitsOnlyKeyFilter::InstallOn(&field);
+        field.show();
+        // A decimal comma stays in the field: never "1,5" turned into "15".
+        QTest::keyClicks(&field, QStringLiteral("1,5"));
+        QCOMPARE(field.text(), QStringLiteral("1,5"));
+        // Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z and Ctrl+V work.
+        QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field.selectedText(), QStringLiteral("1,5"));
+        QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,5"));
+        QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(field.text(), QString());
+        QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field.text(), QStringLiteral("1,5"));
+        field.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("2.25"));
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field.text(), QStringLiteral("2.25"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("zwei"));
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field.text(), QStringLiteral("2.25"));
+
+        const struct {
+            const char* text;
+            std::optional<double> value;
+        } cases[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"15", 15.0}, {" 7 ", 7.0}, {"", std::nullopt},
+                     {"1,5,0", std::nullopt}, {"1.000,5", std::nullopt}, {"-1", std::nullopt}, {"$1F", std::nullopt},
+                     {",", std::nullopt}};
+        for (const auto& c : cases)
+            QCOMPARE(DigitsOnlyKeyFilter::ReadDecimal(QString::fromLatin1(c.text)), c.value);
     }
 
     void resultLineAndMarks()

@@ -406,11 +406,11 @@ bool TSearchPanel::ReadSizeCriteria(SearchCriteria& criteria) const
     criteria.Size = 0;
     if (criteria.SizeMode == smAny)
         return true;
-    bool ok = false;
-    const double number = QLocale::system().toDouble(FlatEditSearchSize->text(), &ok);
-    if (!ok)
+    // "1,5" and "1.5" are both one and a half; anything else is refused.
+    const std::optional<double> number = DigitsOnlyKeyFilter::ReadDecimal(FlatEditSearchSize->text());
+    if (!number)
         return false;
-    criteria.Size = SizeLimitInBytes(number, FlatComboBoxSearchSize->currentIndex());
+    criteria.Size = SizeLimitInBytes(*number, FlatComboBoxSearchSize->currentIndex());
     return true;
 }
 
@@ -575,8 +575,9 @@ void TSearchPanel::ElListBoxSearchFilesDblClick()
 void TSearchPanel::Ausfhren1Click()
 {
     for (const int row : SelectedRows()) {
-        if (row < m_results->rowCount())
-            OpenPathOrReport(this, m_results->Path(row));
+        // One message is enough when nothing is set up to open files.
+        if (row < m_results->rowCount() && !OpenPathOrReport(this, m_results->Path(row)))
+            return;
         PumpMessages();
     }
 }
@@ -584,8 +585,8 @@ void TSearchPanel::Ausfhren1Click()
 void TSearchPanel::Ordnerffnen1Click()
 {
     for (const int row : SelectedRows()) {
-        if (row < m_results->rowCount())
-            OpenPathOrReport(this, ParentFolder(m_results->Path(row)));
+        if (row < m_results->rowCount() && !OpenPathOrReport(this, ParentFolder(m_results->Path(row))))
+            return;
         PumpMessages();
     }
 }

@@ -119,9 +119,9 @@ private slots:
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Weiter"));
         QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
         QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch2);
-        // The size field takes digits only.
+        // The size field takes digits (and a decimal separator) only.
         m_panel->FlatEditSearchSize->selectAll();
-        QTest::keyClicks(m_panel->FlatEditSearchSize, QStringLiteral("1a2.b"));
+        QTest::keyClicks(m_panel->FlatEditSearchSize, QStringLiteral("1a2-b"));
         QCOMPARE(m_panel->FlatEditSearchSize->text(), QStringLiteral("12"));
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Suche starten"));
         QVERIFY(m_panel->BackButton()->isEnabled());
@@ -252,6 +252,46 @@ private slots:
         QVERIFY(!m_panel->BackButton()->isEnabled());
         Search();
         QCOMPARE(m_panel->ResultModel()->rowCount(), 4);
+    }
+
+    void decimalCommaInTheSizeIsUnderstood()
+    {
+        m_dir->write("big.bin", std::string(1537, 'x'));
+        m_dir->write("edge.bin", std::string(1536, 'x'));
+        TickRoot();
+        QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
+        m_panel->FlatRadioButtonSearchSizeLarger->setChecked(true);
+        m_panel->FlatComboBoxSearchSize->setCurrentIndex(1); // KB
+        m_panel->FlatEditSearchSize->clear();
+        QTest::keyClicks(m_panel->FlatEditSearchSize, QStringLiteral("1,5"));
+        Search();
+        QCOMPARE(AllFound(), QStringList{"big.bin"});
+        QVERIFY(TestHooks().shownMessages.isEmpty());
+    }
+
+    void openingNamesThatAreNotUtf8KeepsTheirBytes()
+    {
+        const std::string odd = m_dir->write("caf\xe9.txt", "x");
+        TickRoot();
+        Search();
+        int row = -1;
+        for (int r = 0; r < m_panel->ResultModel()->rowCount(); ++r)
+            if (m_panel->ResultModel()->Path(r) == odd)
+                row = r;
+        QVERIFY(row >= 0);
+        Select({row});
+        m_panel->Ausfhren1->trigger();
+        m_panel->Ordnerffnen1->trigger();
+        QCOMPARE(TestHooks().shellOpenedUrls.size(), 2);
+        QVERIFY(TestHooks().shellOpenedUrls[0].endsWith("/caf%E9.txt"));
+        QCOMPARE(QUrl::fromEncoded(TestHooks().shellOpenedUrls[0]).toEncoded(QUrl::None), TestHooks().shellOpenedUrls[0]);
+        QVERIFY(TestHooks().shellOpenedUrls[1].endsWith("/"));
+
+        // Nothing set up to open it: the user is told, with the path.
+        TestHooks().shellOpenFails = true;
+        m_panel->Ausfhren1->trigger();
+        QCOMPARE(TestHooks().shownMessages.size(), 1);
+        QVERIFY(TestHooks().shownMessages.constFirst().contains(QStringLiteral("caf")));
     }
 
     void unreadableSizeReturnsToTheCriteriaPage()
