@@ -156,6 +156,32 @@ private slots:
         QCOMPARE(list.CountLabel()->text(), QStringLiteral("0 Dateien"));
     }
 
+    void fileDialogNamesKeepTheirBytes()
+    {
+        TempDir dir;
+        const std::string odd = dir.write("caf\xe9.bin");
+        const std::string twinA = dir.write("t\xfe/x");
+        dir.write("t\xff/x"); // both folders read as "t\uFFFD"
+        bool cancel = false;
+        TestHooks().shownMessages.clear();
+        SelectionListNames names = EraseNames();
+        names.folderBrowserText = QStringLiteral("Bitte wählen Sie den Ordner:");
+        TSelectionList list(names, cancel);
+        const auto shown = [](const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); };
+        TestHooks().openFileNames.push_back({shown(odd), shown(twinA)});
+        list.AddFilesToSelection();
+        QCOMPARE(list.Paths(), std::vector<std::string>{odd});
+        // Two names that look alike are not guessed: the user is told.
+        QCOMPARE(TestHooks().shownMessages.size(), 1);
+        TestHooks().folders.push_back(shown(dir / "t\xfe"));
+        list.AddFolderToSelection();
+        QCOMPARE(TestHooks().shownMessages.size(), 2);
+        QCOMPARE(PathFromDialog(shown(odd)), std::optional<std::string>(odd));
+        // The folder browser shows the tool's prompt text.
+        QCOMPARE(TestHooks().dialogPrompts.constLast(), QStringLiteral("Bitte wählen Sie den Ordner:"));
+        TestHooks().shownMessages.clear();
+    }
+
     void decryptListReadsOnlyContainers()
     {
         TempDir dir;

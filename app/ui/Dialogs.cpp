@@ -1,5 +1,7 @@
 #include "app/ui/Dialogs.h"
 
+#include "platform/engine/FileSystem.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -131,6 +133,39 @@ bool OpenUrl(const QUrl& url, const QString& shown)
 }
 
 } // namespace
+
+std::optional<std::string> PathFromDialog(const QString& chosen)
+{
+    const QByteArray utf8 = chosen.toUtf8();
+    if (!chosen.contains(QChar::ReplacementCharacter))
+        return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    std::string resolved;
+    const QStringList parts = chosen.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (i > 0)
+            resolved += '/';
+        if (!part.contains(QChar::ReplacementCharacter)) {
+            const QByteArray bytes = part.toUtf8();
+            resolved.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            continue;
+        }
+        std::optional<std::string> match;
+        // resolved is the folder so far, ending in '/' (dialogs give absolute paths).
+        const std::string folder = resolved.empty() ? std::string("./") : resolved;
+        for (const DirEntry& entry : ListDirectory(folder, "*", ListWhat::Everything)) {
+            if (QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())) != part)
+                continue;
+            if (match)
+                return std::nullopt; // two names look alike: no guessing
+            match = entry.name;
+        }
+        if (!match)
+            return std::nullopt;
+        resolved += *match;
+    }
+    return resolved;
+}
 
 QUrl UrlOfPath(const std::string& path)
 {

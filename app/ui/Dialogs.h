@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace dorvane::ui {
@@ -28,6 +29,12 @@ QString AskExistingFolder(QWidget* parent, const QString& title, const QString& 
 // Save dialog; empty when cancelled.
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& defaultSuffix = {});
+
+// The bytes of a path a file dialog handed back. Qt shows a name that is not
+// valid UTF-8 with replacement characters; such a component is matched
+// against the names on disk (decoded the same way) and taken when exactly
+// one name fits. Empty when no name or more than one fits.
+std::optional<std::string> PathFromDialog(const QString& chosen);
 
 // Opens a file or folder with the desktop's associated program. False when no
 // program could be started.

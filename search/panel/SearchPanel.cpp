@@ -672,9 +672,14 @@ void TSearchPanel::LMDMMButtonSearchExportClick()
     const QString target = AskExportFileName(this);
     if (target.isEmpty())
         return;
-    const QByteArray bytes = QFile::encodeName(target);
+    const std::optional<std::string> path = PathFromDialog(target);
+    if (!path) {
+        ShowMessage(this, QMessageBox::Warning,
+                    QStringLiteral("Der gewählte Name lässt sich nicht eindeutig zuordnen:\n") + target);
+        return;
+    }
     try {
-        ExportFileList(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), m_results->Paths());
+        ExportFileList(*path, m_results->Paths());
     } catch (const std::exception& error) {
         ShowMessage(this, QMessageBox::Critical, QString::fromUtf8(error.what()));
     }
