@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -121,9 +122,12 @@ void TFormMain::BuildSidebar()
     accent->setObjectName(QStringLiteral("BrandAccent"));
     accent->setAttribute(Qt::WA_StyledBackground);
     accent->setFixedSize(36, 3);
+    auto* accentRow = new QHBoxLayout;
+    accentRow->addSpacing(13);
+    accentRow->addWidget(accent);
+    accentRow->addStretch(1);
     layout->addSpacing(2);
-    layout->addWidget(accent, 0, Qt::AlignLeft);
-    layout->itemAt(layout->count() - 1)->widget()->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(accentRow);
     layout->addSpacing(12);
 
     // The active tool's caption is bold: every button is wide enough for its

@@ -433,6 +433,19 @@ TFolderTree::TFolderTree(const QString& objectName, bool showFiles, QWidget* par
     });
 }
 
+void TFolderTree::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    if (!m_homeInViewPending)
+        return;
+    m_homeInViewPending = false;
+    // Once laid out: the home folder at the top of the view.
+    QMetaObject::invokeMethod(this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+    }, Qt::QueuedConnection);
+}
+
 std::vector<std::string> TFolderTree::SelectionEntries() const
 {
     return m_model->Ticks().Entries();

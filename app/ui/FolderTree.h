@@ -108,8 +108,12 @@ public:
 signals:
     void SelectionChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     FolderTreeModel* m_model;
+    bool m_homeInViewPending = true; // the view's height is known once shown
 };
 
 } // namespace dorvane::ui
