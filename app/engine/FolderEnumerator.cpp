@@ -84,7 +84,14 @@ TreeEntry ClassifyTreeEntry(const std::string& entry)
         const std::string folder = WithoutTrailingSeparators(entry.substr(0, entry.size() - 1));
         TreeEntry item = ItemEntry(folder);
         // "folder/*" of a file that replaced the folder is not that file.
-        return item.kind == TreeEntryKind::File ? TreeEntry{TreeEntryKind::Gone, folder} : item;
+        if (item.kind == TreeEntryKind::File)
+            return {TreeEntryKind::Gone, folder};
+        // The folder form is the caller's explicit word for a link to a
+        // folder (the tree writes a ticked link without it; a command line
+        // operand may be one): that one folder, whose walk follows no link.
+        if (item.kind == TreeEntryKind::Link && FolderExists(folder))
+            return {TreeEntryKind::Folder, WithTrailingSeparator(folder)};
+        return item;
     }
     return ItemEntry(WithoutTrailingSeparators(entry));
 }

@@ -26,6 +26,8 @@ bool CollectFolderFiles(const std::string& folder, std::string_view mask, bool r
 // Names may contain '*' on Linux, so the shape decides before the disk does:
 //  - "folder/*" is the ticked folder, even when the folder holds a file
 //    literally named "*" (and whatever '*' the folder's own name holds);
+//    written for a link to a folder it is that folder (the tree never
+//    writes a link so; a command-line operand may name one);
 //  - "folder//*" (a doubled separator, which no other entry has) is the file
 //    literally named "*" inside folder, ticked on its own;
 //  - any other entry is the file, link or folder at that path.

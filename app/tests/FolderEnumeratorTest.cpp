@@ -133,7 +133,7 @@ TEST(ExpandTreeSelection, HostileTreesGiveExactlyWhatWasTicked)
         {"vanished folder", {dir / "Gone/*"}, {}},
         {"link to a folder beside an unticked subfolder", {dir / "A/f.txt", dir / "A/link"},
          {dir / "A/f.txt", dir / "A/link"}},
-        {"ticked link written as a folder", {dir / "A/link/*"}, {dir / "A/link"}},
+        {"a link named explicitly as a folder", {dir / "A/link/*"}, {dir / "A/link/secret.txt"}},
         {"dangling link", {dir / "A/dangling"}, {dir / "A/dangling"}},
         {"folder holding a file named *", {dir / "S/*"}, {dir / "S/*", dir / "S/plain.txt", dir / "S/deep/d.txt"}},
         {"the file named * on its own", {dir / "S//*", dir / "S/plain.txt"}, {dir / "S/*", dir / "S/plain.txt"}},

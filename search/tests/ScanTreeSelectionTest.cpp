@@ -72,7 +72,7 @@ TEST(ScanTreeSelection, HostileTreesScanOnlyTickedFolders)
     } cases[] = {
         {"link to a folder in a partly unticked folder", {dir / "A/f.txt", dir / "A/link"}, {{dir / "A/", false}}},
         {"link alone", {dir / "A/link"}, {}},
-        {"link written as a folder", {dir / "A/link/*"}, {}},
+        {"a link named explicitly as a folder", {dir / "A/link/*"}, {{dir / "A/link/", true}}},
         {"folder with * in its name", {dir / "x*y/*"}, {{dir / "x*y/", true}}},
         {"names that are not UTF-8", {dir / "n\xff/f\xfe"}, {{dir / "n\xff/", false}}},
     };
