@@ -88,6 +88,21 @@ private slots:
         }
     }
 
+    void everyToolCaptionFitsItsButtonInBold()
+    {
+        TFormMain form;
+        form.show();
+        for (int i = 0; i < kToolCount; ++i) {
+            QToolButton* button = form.ToolButton(static_cast<Tool>(i));
+            QFont bold = button->font();
+            bold.setWeight(QFont::DemiBold);
+            // The skin pads the caption by 14 pixels on the left.
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(button->text()) + 2 * 14 <= button->width(),
+                     qPrintable(button->text()));
+            QVERIFY(button->geometry().right() < form.Panel(Tool::Search)->geometry().left());
+        }
+    }
+
     void hoverShowsTheToolDescription()
     {
         TFormMain form;

@@ -369,6 +369,7 @@ void FolderTreeModel::TicksChanged()
         for (const auto& child : node->children)
             pending.push_back(child.get());
     }
+    emit TicksEdited();
 }
 
 QModelIndex FolderTreeModel::IndexOf(const std::string& path)
@@ -426,11 +427,7 @@ TFolderTree::TFolderTree(const QString& objectName, bool showFiles, QWidget* par
         setCurrentIndex(home);
         scrollTo(home, QAbstractItemView::PositionAtTop);
     }
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex&, const QModelIndex&,
-                                                                    const QList<int>& roles) {
-        if (roles.contains(Qt::CheckStateRole))
-            emit SelectionChanged();
-    });
+    connect(m_model, &FolderTreeModel::TicksEdited, this, &TFolderTree::SelectionChanged);
 }
 
 void TFolderTree::showEvent(QShowEvent* event)
@@ -488,7 +485,6 @@ void TFolderTree::SetChecked(const std::string& path, bool ticked)
 {
     m_model->Ticks().SetTicked(Normalised(path), ticked);
     m_model->TicksChanged();
-    emit SelectionChanged();
 }
 
 bool TFolderTree::IsChecked(const std::string& path) const

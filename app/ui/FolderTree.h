@@ -77,6 +77,10 @@ public:
     // Announces new check states for every loaded item.
     void TicksChanged();
 
+signals:
+    // Once per change of the ticks.
+    void TicksEdited();
+
 private:
     struct Node;
     Node* NodeOf(const QModelIndex& index) const;
