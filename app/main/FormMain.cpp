@@ -10,6 +10,7 @@
 #include "platform/engine/FileSystem.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEnterEvent>
@@ -19,8 +20,11 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 #ifndef DORVANE_VERSION
 #define DORVANE_VERSION "0.0.0.0"
@@ -32,28 +36,9 @@ namespace {
 
 constexpr int kWidth = 744;
 constexpr int kHeight = 544;
-constexpr int kSidebarWidth = 188;
-const QRect kContentRect(kSidebarWidth + 16, 40, kWidth - kSidebarWidth - 30, 470);
-
-struct ToolText {
-    const char* button;
-    const char* caption;
-    const char* description;
-};
-
-const ToolText kTools[kToolCount] = {
-    {"LMDMMButtonSearch", "Dateien suchen", "Ermöglicht die Suche nach Dateien unter Anwendung bestimmter Vorgaben."},
-    {"LMDMMButtonRename", "Dateien umbenennen",
-     "Ermöglicht das Umbenennen mehrerer Dateien unter Berücksichtigung von Regeln."},
-    {"LMDMMButtonAttributes", "Dateiattribute ändern",
-     "Ermöglicht das Ändern von Dateiattributen wie Datum, Beschreibung und Sichtbarkeit."},
-    {"LMDMMButtonEncrypt", "Dateien verschlüsseln", "Ermöglicht das Ver- und Entschlüsseln von Dateien mit AES (256 Bit)."},
-    {"LMDMMButtonErase", "Dateien sicher löschen",
-     "Ermöglicht das sichere Löschen von Dateien unter Anwendung bekannter Standards."},
-    {"LMDMMButtonSplit", "Dateien splitten",
-     "Ermöglicht das Splitten von Dateien in kleinere Teile sowie das Zusammenfügen gesplitteter Dateien."},
-    {"LMDMMButtonDuplicates", "Dateiduplikate finden", "Ermöglicht das Auffinden von Dateien mit identischen Inhalten."},
-};
+constexpr int kMinSidebarWidth = 188;
+constexpr int kSidebarMargin = 12;
+constexpr int kButtonPadding = 14; // the skin's padding left of a tool caption
 
 // A default route in the kernel's table is our test for "a connection exists";
 // it contacts nobody.
@@ -119,45 +104,94 @@ QString TFormMain::VersionText()
 
 void TFormMain::BuildSidebar()
 {
-    auto* brand = new QLabel(QStringLiteral("Dorvane"), this);
+    m_sidebar = new QWidget(this);
+    m_sidebar->setObjectName(QStringLiteral("Sidebar"));
+    auto* layout = new QVBoxLayout(m_sidebar);
+    layout->setContentsMargins(kSidebarMargin, 22, kSidebarMargin, 16);
+    layout->setSpacing(8);
+
+    auto* brand = new QLabel(QStringLiteral("Dorvane"), m_sidebar);
     brand->setObjectName(QStringLiteral("Brand"));
-    brand->setGeometry(24, 22, kSidebarWidth - 30, 34);
-    auto* tagline = new QLabel(QStringLiteral("Dateiwerkzeuge"), this);
+    brand->setContentsMargins(12, 0, 0, 0);
+    layout->addWidget(brand);
+    auto* tagline = new QLabel(QStringLiteral("Dateiwerkzeuge"), m_sidebar);
     tagline->setObjectName(QStringLiteral("Tagline"));
-    tagline->setGeometry(25, 56, kSidebarWidth - 30, 18);
+    tagline->setContentsMargins(13, 0, 0, 0);
+    layout->addWidget(tagline);
+    auto* accent = new QWidget(m_sidebar);
+    accent->setObjectName(QStringLiteral("BrandAccent"));
+    accent->setAttribute(Qt::WA_StyledBackground);
+    accent->setFixedSize(36, 3);
+    auto* accentRow = new QHBoxLayout;
+    accentRow->addSpacing(13);
+    accentRow->addWidget(accent);
+    accentRow->addStretch(1);
+    layout->addSpacing(2);
+    layout->addLayout(accentRow);
+    layout->addSpacing(12);
+
+    // The active tool's caption is bold: every button is wide enough for its
+    // bold caption, and the sidebar for the widest button.
+    QFont bold = QApplication::font();
+    bold.setPointSize(9);
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics boldMetrics(bold);
+    int widestCaption = 0;
+    for (const ToolRow& row : ToolTable())
+        widestCaption = std::max(widestCaption, boldMetrics.horizontalAdvance(QString::fromUtf8(row.caption)));
+    const int buttonWidth = widestCaption + 2 * kButtonPadding + 8;
+    const int sidebarWidth = std::max(kMinSidebarWidth, buttonWidth + 2 * kSidebarMargin);
 
     m_toolGroup = new QButtonGroup(this);
     m_toolGroup->setExclusive(true);
-    for (int i = 0; i < kToolCount; ++i) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromUtf8(kTools[i].button));
-        button->setText(QString::fromUtf8(kTools[i].caption));
+    const std::span<const ToolRow> tools = ToolTable();
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        auto* button = new QToolButton(m_sidebar);
+        button->setObjectName(QString::fromUtf8(tools[i].button));
+        button->setText(QString::fromUtf8(tools[i].caption));
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setGeometry(12, 98 + i * 50, kSidebarWidth - 24, 42);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumWidth(buttonWidth);
+        button->setFixedHeight(42);
         button->installEventFilter(this);
-        m_toolGroup->addButton(button, i);
-        m_toolButtons[i] = button;
-        connect(button, &QToolButton::clicked, this, [this, i] { ActivateTool(static_cast<Tool>(i)); });
+        layout->addWidget(button);
+        m_toolGroup->addButton(button, static_cast<int>(i));
+        m_toolButtons.push_back(button);
+        const Tool tool = tools[i].tool;
+        connect(button, &QToolButton::clicked, this, [this, tool] { ActivateTool(tool); });
     }
-    m_toolButtons[0]->setChecked(true);
+    m_toolButtons.front()->setChecked(true);
+    layout->addStretch(1);
 
-    m_labelVersion = new TLinkLabel(QStringLiteral("LabelVersion"), QString(), this);
-    // It opens the update panel, which shows where new versions come from;
-    // no check runs, so the hint does not promise one.
-    m_labelVersion->setToolTip(QStringLiteral("Installierte Version und Aktualisierung"));
-    m_labelVersion->setGeometry(24, kHeight - 64, kSidebarWidth - 30, 18);
-    connect(m_labelVersion, &TLinkLabel::clicked, this, &TFormMain::LabelVersionClick);
-    auto* newVersion = new TLinkLabel(QStringLiteral("LabelNewVersion"), QStringLiteral("Neue Version verfügbar!"), this);
-    newVersion->setGeometry(24, kHeight - 84, kSidebarWidth - 30, 18);
+    auto* newVersion =
+        new TLinkLabel(QStringLiteral("LabelNewVersion"), QStringLiteral("Neue Version verfügbar!"), m_sidebar);
+    newVersion->setContentsMargins(12, 0, 0, 0);
     newVersion->hide();
     connect(newVersion, &TLinkLabel::clicked, this, &TFormMain::LabelVersionClick);
     m_labelNewVersion = newVersion;
+    layout->addWidget(newVersion);
+    m_labelVersion = new TLinkLabel(QStringLiteral("LabelVersion"), QString(), m_sidebar);
+    // It opens the update panel, which shows where new versions come from;
+    // no check runs, so the hint does not promise one.
+    m_labelVersion->setToolTip(QStringLiteral("Installierte Version und Aktualisierung"));
+    m_labelVersion->setContentsMargins(12, 0, 0, 0);
+    connect(m_labelVersion, &TLinkLabel::clicked, this, &TFormMain::LabelVersionClick);
+    layout->addWidget(m_labelVersion);
 
+    m_sidebar->setGeometry(0, 0, sidebarWidth, kHeight);
+
+    const QRect content = ContentRect();
     m_labelDesc = new QLabel(RightsNotice(), this);
     m_labelDesc->setObjectName(QStringLiteral("LabelDesc"));
-    m_labelDesc->setGeometry(kSidebarWidth + 16, kHeight - 28, kWidth - kSidebarWidth - 30, 22);
+    m_labelDesc->setGeometry(content.left(), kHeight - 28, content.width(), 22);
+}
+
+QRect TFormMain::ContentRect() const
+{
+    const int left = m_sidebar->width() + 16;
+    return {left, 40, kWidth - left - 14, 470};
 }
 
 void TFormMain::BuildTopBar()
@@ -194,18 +228,19 @@ void TFormMain::BuildTopBar()
 
 void TFormMain::BuildContent()
 {
-    m_tools = CreateToolPanels({CancelSearch, CancelRename, CancelAttributes, CancelCrypt, CancelErase, CancelSplit,
-                                CancelDuplicates},
-                               Settings, this);
+    m_tools = CreateToolPanels(*this, Settings, this);
+    const QRect content = ContentRect();
     for (TToolPanel* panel : m_tools->panels) {
-        panel->setGeometry(kContentRect);
+        panel->setGeometry(content);
         panel->hide();
+        // A run that ends after the window was closed lets the program end.
+        connect(panel, &TToolPanel::RunFinished, this, &TFormMain::QuitWhenIdle, Qt::QueuedConnection);
     }
     m_settingsPanel = new TSettingsPanel(this);
-    m_infoPanel = new TInfoPanel(RightsNotice(), this);
+    m_infoPanel = new TInfoPanel(RightsNotice(), VersionText().mid(1), this);
     m_updatePanel = new TUpdatePanel(VersionText(), this);
     for (QWidget* side : std::initializer_list<QWidget*>{m_settingsPanel, m_infoPanel, m_updatePanel}) {
-        side->setGeometry(kContentRect);
+        side->setGeometry(content);
         // The side panels cover the tool panel behind them with the card's white.
         QPalette card = side->palette();
         card.setColor(QPalette::Window, Qt::white);
@@ -221,33 +256,32 @@ void TFormMain::BuildContent()
             &TFormMain::FlatCheckBoxUpdateStartupClick);
 
     // At rest the Search tool's first page is shown.
-    m_tools->panels[0]->show();
-    m_tools->panels[0]->Activate();
+    m_tools->panels.front()->show();
+    m_tools->panels.front()->Activate();
 }
 
 TToolPanel* TFormMain::Panel(Tool tool) const
 {
-    return m_tools->panels[static_cast<int>(tool)];
-}
-
-bool& TFormMain::CancelFlag(Tool tool)
-{
-    bool* flags[kToolCount] = {&CancelSearch, &CancelRename, &CancelAttributes, &CancelCrypt,
-                               &CancelErase,  &CancelSplit,  &CancelDuplicates};
-    return *flags[static_cast<int>(tool)];
+    return m_tools->panels[IndexOf(tool)];
 }
 
 void TFormMain::SetAllCancelFlags()
 {
-    for (int i = 0; i < kToolCount; ++i)
-        CancelFlag(static_cast<Tool>(i)) = true;
+    for (const ToolRow& row : ToolTable())
+        this->*row.cancel = true;
+}
+
+bool TFormMain::AnyToolRunning() const
+{
+    return std::any_of(m_tools->panels.begin(), m_tools->panels.end(),
+                       [](const TToolPanel* panel) { return panel->IsRunning(); });
 }
 
 void TFormMain::ActivateTool(Tool tool)
 {
-    for (int i = 0; i < kToolCount; ++i)
-        CancelFlag(static_cast<Tool>(i)) = i != static_cast<int>(tool);
-    m_toolButtons[static_cast<int>(tool)]->setChecked(true);
+    for (const ToolRow& row : ToolTable())
+        this->*row.cancel = row.tool != tool;
+    ToolButton(tool)->setChecked(true);
     TToolPanel* active = Panel(tool);
     active->show();
     active->raise();
@@ -256,7 +290,10 @@ void TFormMain::ActivateTool(Tool tool)
             panel->hide();
     m_infoPanel->hide();
     m_updatePanel->hide();
-    active->Activate();
+    UpdateToolPanelsCovered();
+    // Clicking the button of the running tool stops its run as a click on
+    // another tool does; page 1 waits for the loop to end.
+    active->ActivateFromWindow();
 }
 
 void TFormMain::LoadSettings()
@@ -267,10 +304,16 @@ void TFormMain::LoadSettings()
     m_updatePanel->FlatCheckBoxUpdateStartup->setChecked(Settings.CheckUpdate);
 }
 
-void TFormMain::SaveSettings()
+bool TFormMain::SaveSettings()
 {
     m_settingsPanel->ReadFields(Settings);
-    SettingsStore::SavePanelValues(Settings);
+    if (SettingsStore::SavePanelValues(Settings))
+        return true;
+    ShowMessage(this, QMessageBox::Warning,
+                QStringLiteral("Die Einstellungen konnten nicht gespeichert werden:\n%1\n\n"
+                               "Sie gelten bis zum Programmende.")
+                    .arg(SettingsStore::FilePath()));
+    return false;
 }
 
 void TFormMain::ShowSidePanel(QWidget* panel)
@@ -280,6 +323,26 @@ void TFormMain::ShowSidePanel(QWidget* panel)
             side->hide();
     panel->show();
     panel->raise();
+    UpdateToolPanelsCovered();
+}
+
+void TFormMain::UpdateToolPanelsCovered()
+{
+    const bool covered = !m_settingsPanel->isHidden() || !m_infoPanel->isHidden() || !m_updatePanel->isHidden();
+    for (TToolPanel* panel : m_tools->panels)
+        panel->setEnabled(!covered);
+    if (covered) {
+        for (QWidget* side : std::initializer_list<QWidget*>{m_settingsPanel, m_infoPanel, m_updatePanel})
+            if (!side->isHidden())
+                side->setFocus();
+    }
+    ShowRestingText();
+}
+
+void TFormMain::ShowRestingText()
+{
+    // The information panel shows the rights notice itself.
+    m_labelDesc->setText(m_infoPanel->isHidden() ? RightsNotice() : QString());
 }
 
 void TFormMain::SetToolButtonsEnabled(bool enabled)
@@ -301,6 +364,7 @@ void TFormMain::LMDMMButtonSettingsApplyClick()
 {
     SaveSettings();
     m_settingsPanel->hide();
+    UpdateToolPanelsCovered();
     SetToolButtonsEnabled(true);
 }
 
@@ -308,13 +372,17 @@ void TFormMain::LMDMMButtonSettingsCancelClick()
 {
     LoadSettings();
     m_settingsPanel->hide();
+    UpdateToolPanelsCovered();
     SetToolButtonsEnabled(true);
 }
 
 void TFormMain::FlatCheckBoxUpdateStartupClick()
 {
     Settings.CheckUpdate = m_updatePanel->FlatCheckBoxUpdateStartup->isChecked();
-    SettingsStore::SaveCheckUpdate(Settings.CheckUpdate);
+    if (!SettingsStore::SaveCheckUpdate(Settings.CheckUpdate))
+        ShowMessage(this, QMessageBox::Warning,
+                    QStringLiteral("Die Einstellung konnte nicht gespeichert werden:\n%1")
+                        .arg(SettingsStore::FilePath()));
 }
 
 void TFormMain::LabelHelpClick()
@@ -324,10 +392,12 @@ void TFormMain::LabelHelpClick()
         QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/dorvane/dorvane.pdf");
     for (const QString& candidate : {besideProgram, installed}) {
         if (QFile::exists(candidate)) {
-            ShellOpen(QDir::cleanPath(candidate));
+            OpenOrReport(this, QDir::cleanPath(candidate));
             return;
         }
     }
+    ShowMessage(this, QMessageBox::Information,
+                QStringLiteral("Das Hilfedokument wurde nicht gefunden:\n%1").arg(QDir::cleanPath(besideProgram)));
 }
 
 void TFormMain::LabelInfoClick()
@@ -376,15 +446,11 @@ void TFormMain::paintEvent(QPaintEvent*)
     QLinearGradient side(0, 0, 0, height());
     side.setColorAt(0, QColor(0x1d, 0x2b, 0x4a));
     side.setColorAt(1, QColor(0x12, 0x1a, 0x30));
-    p.fillRect(QRect(0, 0, kSidebarWidth, height()), side);
+    p.fillRect(QRect(0, 0, m_sidebar->width(), height()), side);
     // The content card.
     p.setPen(QColor(0xdd, 0xe2, 0xec));
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(kContentRect.adjusted(-10, -6, 10, 6)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    // Accent line under the brand.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x3d, 0x8b, 0xfd));
-    p.drawRoundedRect(QRectF(25, 80, 36, 3), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(ContentRect().adjusted(-10, -6, 10, 6)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
 void TFormMain::mousePressEvent(QMouseEvent* event)
@@ -397,20 +463,30 @@ void TFormMain::mousePressEvent(QMouseEvent* event)
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
+    // Every running loop stops at its next check; the program ends once
+    // control is back in the main loop, or when the last run has unwound.
     SetAllCancelFlags();
+    m_closing = true;
     event->accept();
     QCoreApplication::quit();
 }
 
+void TFormMain::QuitWhenIdle()
+{
+    if (m_closing && !AnyToolRunning())
+        QCoreApplication::quit();
+}
+
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
-    for (int i = 0; i < kToolCount; ++i) {
+    const std::span<const ToolRow> tools = ToolTable();
+    for (std::size_t i = 0; i < m_toolButtons.size(); ++i) {
         if (watched != m_toolButtons[i])
             continue;
         if (event->type() == QEvent::Enter)
-            m_labelDesc->setText(QString::fromUtf8(kTools[i].description));
+            m_labelDesc->setText(QString::fromUtf8(tools[i].description));
         else if (event->type() == QEvent::Leave)
-            m_labelDesc->setText(RightsNotice());
+            ShowRestingText();
     }
     return QWidget::eventFilter(watched, event);
 }

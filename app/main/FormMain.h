@@ -1,17 +1,17 @@
 #pragma once
-// The main window: a borderless 744 x 544 window with the seven tool buttons
-// down the left, one content area shared by the seven tool panels and the
-// three side panels, the links "Einstellungen", "Hilfe" and "Info", the
-// version label and the description strip along the bottom.
+// The main window: a borderless 744 x 544 window with the tool buttons down
+// the left (laid out from the table of tools), one content area shared by the
+// tool panels and the three side panels, the links "Einstellungen", "Hilfe"
+// and "Info", the version label and the description strip along the bottom.
 
 #include "app/engine/Settings.h"
+#include "app/main/ToolPanels.h"
 
 #include <QButtonGroup>
 #include <QLabel>
 #include <QToolButton>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +23,6 @@ class TSettingsPanel;
 class TInfoPanel;
 class TUpdatePanel;
 class TLinkLabel;
-struct ToolPanels;
-
-enum class Tool { Search, Rename, Attributes, Encrypt, Erase, Split, Duplicates };
-inline constexpr int kToolCount = 7;
 
 class TFormMain final : public QWidget {
     Q_OBJECT
@@ -48,7 +44,8 @@ public:
 
     void ActivateTool(Tool tool);
     void LoadSettings();
-    void SaveSettings();
+    // False (after a message) when the values could not be stored.
+    bool SaveSettings();
     void LabelSettingsClick();
     void LabelHelpClick();
     void LabelInfoClick();
@@ -57,9 +54,11 @@ public:
     void LMDMMButtonSettingsCancelClick();
     void FlatCheckBoxUpdateStartupClick();
     void SetAllCancelFlags();
+    // Whether a loop of any tool is under way.
+    bool AnyToolRunning() const;
 
     TToolPanel* Panel(Tool tool) const;
-    QToolButton* ToolButton(Tool tool) const { return m_toolButtons[static_cast<int>(tool)]; }
+    QToolButton* ToolButton(Tool tool) const { return m_toolButtons[IndexOf(tool)]; }
     TSettingsPanel* SettingsPanel() const { return m_settingsPanel; }
     TUpdatePanel* UpdatePanel() const { return m_updatePanel; }
     TInfoPanel* InfoPanel() const { return m_infoPanel; }
@@ -77,22 +76,29 @@ private:
     void BuildSidebar();
     void BuildTopBar();
     void BuildContent();
+    QRect ContentRect() const;
     void ShowSidePanel(QWidget* panel);
+    // While a side panel lies in front, the tool panels behind it take no
+    // keyboard focus and no input.
+    void UpdateToolPanelsCovered();
+    void ShowRestingText();
     void SetToolButtonsEnabled(bool enabled);
     void CreateAppDataDir();
     void ProcessCommandLine(const std::vector<std::string>& arguments);
     void StartVersionCheck();
-    bool& CancelFlag(Tool tool);
+    void QuitWhenIdle();
 
     std::unique_ptr<ToolPanels> m_tools;
-    std::array<QToolButton*, kToolCount> m_toolButtons{};
+    std::vector<QToolButton*> m_toolButtons;
     QButtonGroup* m_toolGroup = nullptr;
+    QWidget* m_sidebar = nullptr;
     TSettingsPanel* m_settingsPanel = nullptr;
     TInfoPanel* m_infoPanel = nullptr;
     TUpdatePanel* m_updatePanel = nullptr;
     QLabel* m_labelDesc = nullptr;
     TLinkLabel* m_labelVersion = nullptr;
     QLabel* m_labelNewVersion = nullptr;
+    bool m_closing = false;
 };
 
 } // namespace dorvane::ui

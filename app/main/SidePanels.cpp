@@ -69,7 +69,8 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     deletionRow->addWidget(new QLabel(QStringLiteral("Löschmethode:")));
     FlatComboBoxSettingsDeletion = new QComboBox;
     FlatComboBoxSettingsDeletion->setObjectName(QStringLiteral("FlatComboBoxSettingsDeletion"));
-    FlatComboBoxSettingsDeletion->addItems({QStringLiteral("Windows"), QStringLiteral("Zufallswerte"),
+    // Entry 0 deletes without overwriting (the stored number stays 0).
+    FlatComboBoxSettingsDeletion->addItems({QStringLiteral("Ohne Überschreiben"), QStringLiteral("Zufallswerte"),
                                             QStringLiteral("US DoD 5220.22-M E"), QStringLiteral("Deutscher Standard")});
     deletionRow->addWidget(FlatComboBoxSettingsDeletion);
     deletionRow->addStretch(1);
@@ -122,7 +123,7 @@ void TSettingsPanel::ReadFields(TSettings& fields) const
     fields.IgnoreZerofiles = FlatCheckBoxSettingsZerofiles->isChecked();
 }
 
-TInfoPanel::TInfoPanel(const QString& rightsNotice, QWidget* parent) : QWidget(parent)
+TInfoPanel::TInfoPanel(const QString& rightsNotice, const QString& version, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LMDBackPanelInfo"));
     auto* layout = new QVBoxLayout(this);
@@ -137,6 +138,10 @@ TInfoPanel::TInfoPanel(const QString& rightsNotice, QWidget* parent) : QWidget(p
     line->setObjectName(QStringLiteral("InfoLine"));
     line->setAlignment(Qt::AlignCenter);
     layout->addWidget(line);
+    auto* versionLine = new QLabel(QStringLiteral("Version ") + version, this);
+    versionLine->setObjectName(QStringLiteral("InfoVersion"));
+    versionLine->setAlignment(Qt::AlignCenter);
+    layout->addWidget(versionLine);
     auto* links = new QHBoxLayout;
     links->addStretch(1);
     auto* productPage = new TLinkLabel(QStringLiteral("LabelInfoProductPage"), QStringLiteral("Produktseite"), this);
@@ -149,8 +154,9 @@ TInfoPanel::TInfoPanel(const QString& rightsNotice, QWidget* parent) : QWidget(p
     links->addStretch(1);
     layout->addSpacing(16);
     layout->addLayout(links);
-    connect(productPage, &TLinkLabel::clicked, this, [] { ShellOpen(QStringLiteral("https://dorvane.org/")); });
-    connect(forum, &TLinkLabel::clicked, this, [] { ShellOpen(QStringLiteral("https://dorvane.org/forum/")); });
+    connect(productPage, &TLinkLabel::clicked, this,
+            [this] { OpenOrReport(this, QStringLiteral("https://dorvane.org/")); });
+    connect(forum, &TLinkLabel::clicked, this, [this] { OpenOrReport(this, QStringLiteral("https://dorvane.org/forum/")); });
     layout->addStretch(1);
     auto* rights = new QLabel(rightsNotice, this);
     rights->setObjectName(QStringLiteral("InfoRights"));

@@ -39,7 +39,7 @@ public:
 class TInfoPanel final : public QWidget {
     Q_OBJECT
 public:
-    TInfoPanel(const QString& rightsNotice, QWidget* parent = nullptr);
+    TInfoPanel(const QString& rightsNotice, const QString& version, QWidget* parent = nullptr);
 };
 
 // Shows the installed version and where new versions come from. There is no

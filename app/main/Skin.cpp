@@ -12,6 +12,7 @@ const char* const kStyleSheet = R"(
 QWidget#FormMain { background: #f4f6fa; }
 QLabel#Brand { color: white; font-size: 20pt; font-weight: 600; letter-spacing: 1px; }
 QLabel#Tagline { color: #8fa3c7; font-size: 8pt; }
+QWidget#BrandAccent { background: #3d8bfd; border-radius: 1px; }
 QToolButton[objectName^="LMDMMButton"] {
     color: #c9d4ea; background: transparent; border: none; border-radius: 8px;
     text-align: left; padding-left: 14px; font-size: 9pt;

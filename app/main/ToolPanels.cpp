@@ -1,5 +1,6 @@
 #include "app/main/ToolPanels.h"
 
+#include "app/main/FormMain.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/FileTypeRegistration.h"
 #include "attributes/panel/AttributesPanel.h"
@@ -13,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace dorvane::ui {
 
 // What the panels share and the window owns for the life of the process.
@@ -23,17 +26,77 @@ struct ToolPanels::Shared {
 
 ToolPanels::~ToolPanels() = default;
 
-std::unique_ptr<ToolPanels> CreateToolPanels(const CancelFlags& flags, const TSettings& settings, QWidget* parent)
+namespace {
+
+using Shared = ToolPanels::Shared;
+
+const ToolRow kToolTable[] = {
+    {Tool::Search, "LMDMMButtonSearch", "Dateien suchen",
+     "Ermöglicht die Suche nach Dateien unter Anwendung bestimmter Vorgaben.", &TFormMain::CancelSearch,
+     [](bool& cancel, Shared&, const TSettings&, QWidget* parent) -> TToolPanel* {
+         return new TSearchPanel(cancel, parent);
+     }},
+    {Tool::Rename, "LMDMMButtonRename", "Dateien umbenennen",
+     "Ermöglicht das Umbenennen mehrerer Dateien unter Berücksichtigung von Regeln.", &TFormMain::CancelRename,
+     [](bool& cancel, Shared&, const TSettings&, QWidget* parent) -> TToolPanel* {
+         return new TRenamePanel(cancel, parent);
+     }},
+    {Tool::Attributes, "LMDMMButtonAttributes", "Dateiattribute ändern",
+     "Ermöglicht das Ändern von Dateiattributen wie Datum, Beschreibung und Sichtbarkeit.",
+     &TFormMain::CancelAttributes,
+     [](bool& cancel, Shared&, const TSettings&, QWidget* parent) -> TToolPanel* {
+         return new TAttributesPanel(cancel, parent);
+     }},
+    {Tool::Encrypt, "LMDMMButtonEncrypt", "Dateien verschlüsseln",
+     "Ermöglicht das Ver- und Entschlüsseln von Dateien mit AES (256 Bit).", &TFormMain::CancelCrypt,
+     [](bool& cancel, Shared& shared, const TSettings& settings, QWidget* parent) -> TToolPanel* {
+         return new TCryptPanel(cancel, settings, shared.FileShredderEncrypt, parent);
+     }},
+    {Tool::Erase, "LMDMMButtonErase", "Dateien sicher löschen",
+     "Ermöglicht das sichere Löschen von Dateien unter Anwendung bekannter Standards.", &TFormMain::CancelErase,
+     [](bool& cancel, Shared& shared, const TSettings&, QWidget* parent) -> TToolPanel* {
+         return new TErasePanel(cancel, shared.FileShredderErase, parent);
+     }},
+    {Tool::Split, "LMDMMButtonSplit", "Dateien splitten",
+     "Ermöglicht das Splitten von Dateien in kleinere Teile sowie das Zusammenfügen gesplitteter Dateien.",
+     &TFormMain::CancelSplit,
+     [](bool& cancel, Shared&, const TSettings&, QWidget* parent) -> TToolPanel* {
+         return new TSplitPanel(cancel, parent);
+     }},
+    {Tool::Duplicates, "LMDMMButtonDuplicates", "Dateiduplikate finden",
+     "Ermöglicht das Auffinden von Dateien mit identischen Inhalten.", &TFormMain::CancelDuplicates,
+     [](bool& cancel, Shared&, const TSettings& settings, QWidget* parent) -> TToolPanel* {
+         return new TDuplicatesPanel(cancel, settings, parent);
+     }},
+};
+
+static_assert(std::size(kToolTable) == kToolCount, "one row per tool");
+
+} // namespace
+
+std::span<const ToolRow> ToolTable()
+{
+    return kToolTable;
+}
+
+int IndexOf(Tool tool)
+{
+    const auto row = std::find_if(std::begin(kToolTable), std::end(kToolTable),
+                                  [tool](const ToolRow& r) { return r.tool == tool; });
+    return static_cast<int>(row - std::begin(kToolTable));
+}
+
+const ToolRow& RowOf(Tool tool)
+{
+    return kToolTable[IndexOf(tool)];
+}
+
+std::unique_ptr<ToolPanels> CreateToolPanels(TFormMain& form, const TSettings& settings, QWidget* parent)
 {
     auto tools = std::make_unique<ToolPanels>();
     tools->shared = std::make_unique<ToolPanels::Shared>();
-    tools->panels = {new TSearchPanel(flags.search, parent),
-                     new TRenamePanel(flags.rename, parent),
-                     new TAttributesPanel(flags.attributes, parent),
-                     new TCryptPanel(flags.crypt, settings, tools->shared->FileShredderEncrypt, parent),
-                     new TErasePanel(flags.erase, tools->shared->FileShredderErase, parent),
-                     new TSplitPanel(flags.split, parent),
-                     new TDuplicatesPanel(flags.duplicates, settings, parent)};
+    for (const ToolRow& row : kToolTable)
+        tools->panels.push_back(row.create(form.*row.cancel, *tools->shared, settings, parent));
     return tools;
 }
 
@@ -48,11 +111,11 @@ void ProcessCommandLine(const std::vector<std::string>& arguments, ToolPanels& t
     TCommandLineActions actions;
     actions.openEncrypted = [&](const std::string& path) {
         activate.openEncrypted(path);
-        static_cast<TCryptPanel*>(tools.panels[3])->OpenDecryptWithFile(path);
+        static_cast<TCryptPanel*>(tools.panels[IndexOf(Tool::Encrypt)])->OpenDecryptWithFile(path);
     };
     actions.openPart = [&](const std::string& path) {
         activate.openPart(path);
-        static_cast<TSplitPanel*>(tools.panels[5])->OpenJoinWithFile(path);
+        static_cast<TSplitPanel*>(tools.panels[IndexOf(Tool::Split)])->OpenJoinWithFile(path);
     };
     actions.pump = [] { QCoreApplication::processEvents(); };
     dorvane::ProcessCommandLine(arguments, actions);

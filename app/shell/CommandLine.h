@@ -25,10 +25,13 @@ struct TCommandLineActions {
 // ignored. Each one found opens its tool again, so the last one decides.
 void ProcessCommandLine(const std::vector<std::string>& arguments, const TCommandLineActions& actions);
 
-// The absolute form of path ("." and ".." resolved) in which every component
-// that exists is written as it is stored on disk: where a file system ignores
-// letter case, "/media/stick/BERICHT.DVC" becomes "/media/stick/Bericht.dvc".
-// From the first component that cannot be found, the rest is kept as given.
+// The absolute form of path in which every component that exists is written
+// as it is stored on disk: where a file system ignores letter case,
+// "/media/stick/BERICHT.DVC" becomes "/media/stick/Bericht.dvc" (only when
+// exactly one name fits). "." is dropped and ".." resolved through the real
+// folders, as the file system resolves it (after a link to a folder, the
+// parent of its target). From the first component that cannot be found, the
+// rest is kept as given.
 std::string ExpandLongPath(const std::string& path);
 
 } // namespace dorvane

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace dorvane;
 using dorvane::testing::TempDir;
 
@@ -81,7 +83,8 @@ TEST(ExpandTreeSelection, FileEntriesFolderEntriesAndVanishedFiles)
     const std::vector<std::string> entries = {file, dir / "tree/*", dir / "gone/vanished.txt", dir / "missing/*"};
     std::vector<std::string> found;
     ExpandTreeSelection(entries, "*.*", true, {}, [&](const std::string& p) { found.push_back(p); });
-    EXPECT_EQ(found, (std::vector<std::string>{file, dir / "tree/a.bin", dir / "tree/sub/b.bin", dir / "gone/kept.txt"}));
+    // A vanished file adds nothing: never the other files of its folder.
+    EXPECT_EQ(found, (std::vector<std::string>{file, dir / "tree/a.bin", dir / "tree/sub/b.bin"}));
 
     found.clear();
     ExpandTreeSelection({dir / "tree/*"}, "*.*", false, {}, [&](const std::string& p) { found.push_back(p); });
@@ -102,4 +105,53 @@ TEST(ExpandTreeSelection, CancelStopsBeforeTheNextEntry)
         cancel = true;
     });
     EXPECT_EQ(found, (std::vector<std::string>{a}));
+}
+
+// Trees a user can make that must not widen a selection: each case lists the
+// entries the tree gives and the items the expansion may produce, nothing else.
+TEST(ExpandTreeSelection, HostileTreesGiveExactlyWhatWasTicked)
+{
+    TempDir dir;
+    dir.write("A/f.txt");
+    dir.write("A/sub/unticked.txt");
+    dir.write("outside/secret.txt");
+    symlink((dir / "outside").c_str(), (dir / "A/link").c_str());
+    symlink((dir / "nowhere").c_str(), (dir / "A/dangling").c_str());
+    dir.write("S/*");
+    dir.write("S/plain.txt");
+    dir.write("S/deep/d.txt");
+    dir.write("x*y/in.txt");
+    dir.write("n\xff/f\xfe.bin");
+    const std::string dot = dir.write("D/.hidden");
+
+    const struct {
+        const char* name;
+        std::vector<std::string> entries;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"vanished file", {dir / "A/gone.txt"}, {}},
+        {"vanished folder", {dir / "Gone/*"}, {}},
+        {"link to a folder beside an unticked subfolder", {dir / "A/f.txt", dir / "A/link"},
+         {dir / "A/f.txt", dir / "A/link"}},
+        {"a link named explicitly as a folder", {dir / "A/link/*"}, {dir / "A/link/secret.txt"}},
+        {"dangling link", {dir / "A/dangling"}, {dir / "A/dangling"}},
+        {"folder holding a file named *", {dir / "S/*"}, {dir / "S/*", dir / "S/plain.txt", dir / "S/deep/d.txt"}},
+        {"the file named * on its own", {dir / "S//*", dir / "S/plain.txt"}, {dir / "S/*", dir / "S/plain.txt"}},
+        {"folder with * in its name", {dir / "x*y/*"}, {dir / "x*y/in.txt"}},
+        {"names that are not UTF-8", {dir / "n\xff/*", dir / "n\xff/f\xfe.bin"}, {dir / "n\xff/f\xfe.bin"}},
+        {"a file named twice is one item", {dot, dir / "D/*", dot}, {dot}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> found;
+        ExpandTreeSelection(c.entries, "*.*", true, {}, [&](const std::string& p) { found.push_back(p); });
+        EXPECT_EQ(found, c.items) << c.name;
+    }
+}
+
+TEST(ClassifyTreeEntry, TheFileNamedStarRoundTripsThroughItsEntry)
+{
+    EXPECT_EQ(TreeEntryOfFile("/d/*"), "/d//*");
+    EXPECT_EQ(TreeEntryOfFile("/d/a*"), "/d/a*");
+    EXPECT_EQ(TreeEntryOfFolder("/d/x*y/"), "/d/x*y/*");
+    EXPECT_EQ(TreeEntryOfFolder("/"), "/*");
 }

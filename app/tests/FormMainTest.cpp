@@ -5,8 +5,12 @@
 #include "app/main/SettingsStore.h"
 #include "app/main/SidePanels.h"
 #include "app/testing/PanelTestMain.h"
+#include "app/ui/FolderTree.h"
 #include "app/ui/ToolPanel.h"
+#include "search/panel/SearchPanel.h"
+#include "search/panel/SearchResultModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -56,7 +60,7 @@ private slots:
         QVERIFY(form.Settings.CheckUpdate);
         QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsZLib->isChecked());
         QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsDuration->isChecked());
-        QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsDeletion->currentText(), QStringLiteral("Windows"));
+        QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsDeletion->currentText(), QStringLiteral("Ohne Überschreiben"));
         QVERIFY(form.SettingsPanel()->FlatCheckBoxSettingsZerofiles->isChecked());
         QVERIFY(form.UpdatePanel()->FlatCheckBoxUpdateStartup->isChecked());
         QVERIFY(!SettingsStore::Exists());
@@ -81,6 +85,21 @@ private slots:
                                   form.CancelErase,  form.CancelSplit,  form.CancelDuplicates};
             for (int j = 0; j < kToolCount; ++j)
                 QCOMPARE(flags[j], i != j);
+        }
+    }
+
+    void everyToolCaptionFitsItsButtonInBold()
+    {
+        TFormMain form;
+        form.show();
+        for (int i = 0; i < kToolCount; ++i) {
+            QToolButton* button = form.ToolButton(static_cast<Tool>(i));
+            QFont bold = button->font();
+            bold.setWeight(QFont::DemiBold);
+            // The skin pads the caption by 14 pixels on the left.
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(button->text()) + 2 * 14 <= button->width(),
+                     qPrintable(button->text()));
+            QVERIFY(button->geometry().right() < form.Panel(Tool::Search)->geometry().left());
         }
     }
 
@@ -214,7 +233,7 @@ private slots:
             QCOMPARE(list->topLevelItemCount(), 1);
             QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(other));
             QCOMPARE(form.findChild<QLabel*>(QStringLiteral("LabelDecryptSelectionCount"))->text(),
-                     QStringLiteral("1 Dateien"));
+                     QStringLiteral("1 Datei"));
             QVERIFY(!form.CancelCrypt);
         }
         {
@@ -236,6 +255,94 @@ private slots:
         QVERIFY(QFile::exists(data + QStringLiteral("/mime/packages/dorvane.xml")));
         QVERIFY(QFileInfo(QString::fromStdString(form.AppDataDir)).isDir());
         QVERIFY(form.AppDataDir.ends_with("/Velbrook Software/Dorvane/"));
+    }
+
+    void sidePanelsKeepTheKeyboardAwayFromTheTool()
+    {
+        TFormMain form;
+        form.show();
+        form.ActivateTool(Tool::Erase);
+        TToolPanel* erase = form.Panel(Tool::Erase);
+        erase->NextButton()->setFocus();
+        for (auto open : {&TFormMain::LabelSettingsClick, &TFormMain::LabelInfoClick, &TFormMain::LabelVersionClick}) {
+            (form.*open)();
+            // Nothing behind the panel takes focus or keys.
+            QVERIFY(!erase->isEnabled());
+            QVERIFY(!erase->NextButton()->hasFocus());
+            QTest::keyClick(&form, Qt::Key_Tab);
+            QVERIFY(!erase->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Return);
+            QCOMPARE(erase->CurrentPage()->objectName(), QStringLiteral("TrsPanelErase1"));
+            QVERIFY(form.CancelErase);
+        }
+        // The information panel shows the rights notice once, and the version.
+        form.LabelInfoClick();
+        QVERIFY(form.LabelDesc()->text().isEmpty());
+        QVERIFY(form.InfoPanel()->findChild<QLabel*>(QStringLiteral("InfoVersion"))->text().contains(
+            TFormMain::VersionText().mid(1)));
+        form.ActivateTool(Tool::Erase);
+        QVERIFY(erase->isEnabled());
+        QCOMPARE(form.LabelDesc()->text(), TFormMain::RightsNotice());
+    }
+
+    void settingsThatCannotBeSavedSaySo()
+    {
+        // A file where the settings folder belongs: nothing can be written.
+        const QString folder = QFileInfo(SettingsStore::FilePath()).absolutePath();
+        QDir(folder).removeRecursively();
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TestHooks().shownMessages.clear();
+        {
+            TFormMain form;
+            form.show();
+            form.LabelSettingsClick();
+            form.SettingsPanel()->FlatRadioButtonSettingsBZip->setChecked(true);
+            QTest::mouseClick(form.SettingsPanel()->LMDMMButtonSettingsApply, Qt::LeftButton);
+            QCOMPARE(TestHooks().shownMessages.size(), 1);
+            QVERIFY(TestHooks().shownMessages.constFirst().contains(QStringLiteral("nicht gespeichert")));
+            QCOMPARE(form.Settings.CompressionType, 2); // in force until the program ends
+        }
+        QFile::remove(folder);
+        TestHooks().shownMessages.clear();
+    }
+
+    void theRunningToolsOwnButtonStopsItsRun()
+    {
+        // Files in the home folder the search tree starts at.
+        const QString home = QDir::homePath();
+        for (int i = 0; i < 6; ++i) {
+            QFile file(home + QStringLiteral("/scan/f%1.txt").arg(i));
+            QDir().mkpath(home + QStringLiteral("/scan"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TFormMain form;
+        form.show();
+        auto* search = static_cast<TSearchPanel*>(form.Panel(Tool::Search));
+        search->SetPumpInterval(0);
+        search->JamShellTreeSearch->SetChecked((home + QStringLiteral("/scan")).toStdString(), true);
+        QTest::mouseClick(search->NextButton(), Qt::LeftButton);
+        bool nextDuringRun = true;
+        connect(search->ResultModel(), &QAbstractItemModel::rowsInserted, &form, [&] {
+            QTest::mouseClick(form.ToolButton(Tool::Search), Qt::LeftButton);
+            nextDuringRun = search->NextButton()->isEnabled();
+        }, Qt::SingleShotConnection);
+        QTest::mouseClick(search->NextButton(), Qt::LeftButton);
+        QVERIFY(search->ResultModel()->rowCount() < 6);
+        QVERIFY(!nextDuringRun);
+        QCOMPARE(search->CurrentPage(), search->TrsPanelSearch1);
+        QVERIFY(search->NextButton()->isEnabled());
+        QCOMPARE(search->NextButton()->text(), QStringLiteral("Weiter"));
+
+        // Closing the window during a run stops it as well.
+        QTest::mouseClick(search->NextButton(), Qt::LeftButton);
+        connect(search->ResultModel(), &QAbstractItemModel::rowsInserted, &form, [&] { form.close(); },
+                Qt::SingleShotConnection);
+        QTest::mouseClick(search->NextButton(), Qt::LeftButton);
+        QVERIFY(search->ResultModel()->rowCount() < 6);
+        QVERIFY(!form.AnyToolRunning());
+        QDir(home + QStringLiteral("/scan")).removeRecursively();
     }
 
     void closeSetsEveryCancelFlag()

@@ -10,11 +10,64 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <functional>
+#include <stdexcept>
+#include <unistd.h>
 
 using namespace dorvane::ui;
 using dorvane::testing::TempDir;
+
+namespace {
+
+// The smallest tool the frame can run: page 1, a run page, and a loop over
+// a number of steps that pumps after each, as every tool's loop does.
+class TStepTool final : public TToolPanel {
+public:
+    explicit TStepTool(bool& cancel) : TToolPanel(QStringLiteral("StepTool"), QStringLiteral("Schritte"), cancel)
+    {
+        first = AddPage(QStringLiteral("Page1"));
+        runPage = AddPage(QStringLiteral("RunPage"));
+        CreateWizardButtons(QStringLiteral("StepBack"), QStringLiteral("StepNext"));
+        connect(NextButton(), &QPushButton::clicked, this, [this] {
+            if (CurrentPage() == first)
+                Run();
+            else
+                ShowFirstPage(first);
+        });
+        connect(BackButton(), &QPushButton::clicked, this, [this] { RequestCancel(); });
+        ShowFirstPage(first);
+    }
+    void Activate() override { ShowFirstPage(first); }
+
+    void Run()
+    {
+        const TRunScope running(*this);
+        BeginRun(runPage);
+        for (done = 0; done < steps && !CancelFlag(); ++done) {
+            if (onStep)
+                onStep(done);
+            if (done == failAt)
+                throw std::runtime_error("step failed");
+            PumpMessages();
+        }
+        EndRunTexts texts;
+        EndRun(texts);
+    }
+
+    QWidget* first = nullptr;
+    QWidget* runPage = nullptr;
+    int steps = 5;
+    int done = 0;
+    int failAt = -1;
+    std::function<void(int)> onStep;
+};
+
+} // namespace
 
 class UiWidgetsTest : public QObject {
     Q_OBJECT
@@ -103,6 +156,32 @@ private slots:
         QCOMPARE(list.CountLabel()->text(), QStringLiteral("0 Dateien"));
     }
 
+    void fileDialogNamesKeepTheirBytes()
+    {
+        TempDir dir;
+        const std::string odd = dir.write("caf\xe9.bin");
+        const std::string twinA = dir.write("t\xfe/x");
+        dir.write("t\xff/x"); // both folders read as "t\uFFFD"
+        bool cancel = false;
+        TestHooks().shownMessages.clear();
+        SelectionListNames names = EraseNames();
+        names.folderBrowserText = QStringLiteral("Bitte wählen Sie den Ordner:");
+        TSelectionList list(names, cancel);
+        const auto shown = [](const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); };
+        TestHooks().openFileNames.push_back({shown(odd), shown(twinA)});
+        list.AddFilesToSelection();
+        QCOMPARE(list.Paths(), std::vector<std::string>{odd});
+        // Two names that look alike are not guessed: the user is told.
+        QCOMPARE(TestHooks().shownMessages.size(), 1);
+        TestHooks().folders.push_back(shown(dir / "t\xfe"));
+        list.AddFolderToSelection();
+        QCOMPARE(TestHooks().shownMessages.size(), 2);
+        QCOMPARE(PathFromDialog(shown(odd)), std::optional<std::string>(odd));
+        // The folder browser shows the tool's prompt text.
+        QCOMPARE(TestHooks().dialogPrompts.constLast(), QStringLiteral("Bitte wählen Sie den Ordner:"));
+        TestHooks().shownMessages.clear();
+    }
+
     void decryptListReadsOnlyContainers()
     {
         TempDir dir;
@@ -122,7 +201,7 @@ private slots:
         QLineEdit field;
         DigitsOnlyKeyFilter::InstallOn(&field);
         field.show();
-        QTest::keyClicks(&field, QStringLiteral("1a2-3,4"));
+        QTest::keyClicks(&field, QStringLiteral("1a2-34"));
         QCOMPARE(field.text(), QStringLiteral("1234"));
         QTest::keyClick(&field, Qt::Key_Backspace);
         QCOMPARE(field.text(), QStringLiteral("123"));
@@ -135,6 +214,142 @@ private slots:
         QVERIFY(!DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("12abc")));
         QVERIFY(!DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("99999999999")));
         QVERIFY(!DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(QStringLiteral("1.5")));
+    }
+
+    void numberFieldsTakeEditingKeysAndDecimals()
+    {
+        QLineEdit field;
+        DigitsOnlyKeyFilter::InstallOn(&field);
+        field.show();
+        // A decimal comma stays in the field: never "1,5" turned into "15".
+        QTest::keyClicks(&field, QStringLiteral("1,5"));
+        QCOMPARE(field.text(), QStringLiteral("1,5"));
+        // Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z and Ctrl+V work.
+        QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field.selectedText(), QStringLiteral("1,5"));
+        QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,5"));
+        QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(field.text(), QString());
+        QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field.text(), QStringLiteral("1,5"));
+        field.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("2.25"));
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field.text(), QStringLiteral("2.25"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("zwei"));
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field.text(), QStringLiteral("2.25"));
+
+        const struct {
+            const char* text;
+            std::optional<double> value;
+        } cases[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"15", 15.0}, {" 7 ", 7.0}, {"", std::nullopt},
+                     {"1,5,0", std::nullopt}, {"1.000,5", std::nullopt}, {"-1", std::nullopt}, {"$1F", std::nullopt},
+                     {",", std::nullopt}};
+        for (const auto& c : cases)
+            QCOMPARE(DigitsOnlyKeyFilter::ReadDecimal(QString::fromLatin1(c.text)), c.value);
+    }
+
+    void activatingARunningToolStopsItAndPageOneWaits()
+    {
+        bool cancel = false;
+        TStepTool tool(cancel);
+        tool.show();
+        int finished = 0;
+        connect(&tool, &TToolPanel::RunFinished, &tool, [&] { ++finished; });
+        bool nextWhileRunning = true;
+        tool.onStep = [&](int step) {
+            if (step != 1)
+                return;
+            cancel = false; // the window clears the flag of the tool it opens
+            tool.ActivateFromWindow();
+            QCOMPARE(tool.CurrentPage(), tool.first);
+            nextWhileRunning = tool.NextButton()->isEnabled();
+            // A second start from page 1 cannot happen while the loop runs.
+            tool.NextButton()->click();
+        };
+        tool.NextButton()->click();
+        QCOMPARE(tool.done, 2); // stopped at the next step
+        QVERIFY(!nextWhileRunning);
+        QCOMPARE(finished, 1);
+        // Page 1 looks like page 1 once the loop has ended.
+        QCOMPARE(tool.CurrentPage(), tool.first);
+        QCOMPARE(tool.BackButton()->text(), QStringLiteral("Zurück"));
+        QVERIFY(!tool.BackButton()->isEnabled());
+        QCOMPARE(tool.NextButton()->text(), QStringLiteral("Weiter"));
+        QVERIFY(tool.NextButton()->isEnabled());
+        QVERIFY(!tool.IsRunning());
+
+        // A new run goes all the way.
+        tool.onStep = nullptr;
+        tool.NextButton()->click();
+        QCOMPARE(tool.done, 5);
+        QCOMPARE(tool.NextButton()->text(), QStringLiteral("Neuer Vorgang"));
+    }
+
+    void aLoopLeftByAnExceptionLeavesTheToolUsable()
+    {
+        bool cancel = false;
+        TStepTool tool(cancel);
+        tool.failAt = 2;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, tool.Run());
+        QVERIFY(!tool.IsRunning());
+        QVERIFY(tool.NextButton()->isEnabled());
+        QCOMPARE(tool.NextButton()->text(), QStringLiteral("Neuer Vorgang"));
+        tool.NextButton()->click();
+        QCOMPARE(tool.CurrentPage(), tool.first);
+    }
+
+    void folderTreeKeepsOddNamesLinksAndTheTrashApart()
+    {
+        TempDir dir;
+        const std::string root = dir / "root";
+        dir.write("root/caf\xe9/a.txt");
+        dir.write("root/cafe/b.txt");
+        dir.write("root/*");
+        dir.write("root/plain.txt");
+        dir.write("outside/secret.txt");
+        symlink((dir / "outside").c_str(), (root + "/link").c_str());
+        TFolderTree tree(QStringLiteral("JamShellTreeEncrypt"), true);
+        tree.SetRootFolder(root);
+        FolderTreeModel* model = tree.Model();
+
+        // The odd name is shown decoded but ticked by its bytes.
+        const QModelIndex odd = model->IndexOf(root + "/caf\xe9");
+        QVERIFY(odd.isValid());
+        QVERIFY(model->setData(odd, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(Entries(tree), std::vector<std::string>{root + "/caf\xe9/*"});
+        QCOMPARE(model->data(model->IndexOf(root + "/cafe"), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        tree.ClearSelection();
+
+        // A link to a folder is never opened; ticked alone it is a link entry.
+        const QModelIndex link = model->IndexOf(root + "/link");
+        QVERIFY(link.isValid());
+        QVERIFY(!model->hasChildren(link));
+        model->setData(link, Qt::Checked, Qt::CheckStateRole);
+        QCOMPARE(Entries(tree), std::vector<std::string>{root + "/link"});
+        tree.ClearSelection();
+
+        // A partly unticked folder: the file named "*" gets its own entry,
+        // the link is left out as the walk of the whole folder leaves it out.
+        tree.SetChecked(root, true);
+        tree.SetChecked(root + "/cafe", false);
+        QCOMPARE(Entries(tree), (std::vector<std::string>{root + "//*", root + "/caf\xe9/*", root + "/plain.txt"}));
+
+        // The trash is hidden and a ticked folder that holds it leaves it out.
+        TickState ticks;
+        ticks.SetExcluded({root + "/cafe"});
+        ticks.SetTicked(root, true);
+        QVERIFY(!ticks.IsTicked(root + "/cafe/b.txt"));
+        const std::vector<std::string> entries = ticks.Entries();
+        QVERIFY(std::find(entries.begin(), entries.end(), root + "/cafe/*") == entries.end());
+        QVERIFY(std::find(entries.begin(), entries.end(), root + "/plain.txt") != entries.end());
+        const std::string trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() + "/Trash";
+        QDir().mkpath(QString::fromStdString(trash + "/files"));
+        TFolderTree home(QStringLiteral("JamShellTreeSearch"), false);
+        QVERIFY(!home.Model()->IndexOf(trash).isValid());
+        QVERIFY(home.Model()->IndexOf(trash.substr(0, trash.size() - 6)).isValid());
     }
 
     void resultLineAndMarks()

@@ -1,8 +1,10 @@
 #include "app/ui/SelectionList.h"
 
 #include "app/engine/FolderEnumerator.h"
+#include "platform/engine/FileSystem.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Paths.h"
+#include "app/ui/Texts.h"
 #include "app/ui/ToolPanel.h"
 
 #include <QCoreApplication>
@@ -52,19 +54,34 @@ void TSelectionList::AddFilesToSelection()
 {
     const QString filter = m_names.fileFilter;
     const QStringList chosen = AskOpenFileNames(this, QStringLiteral("Dateien hinzufügen"), filter);
+    QStringList unclear;
     for (const QString& file : chosen) {
-        AddPath(PathBytes(file));
+        // The bytes of the name, also when it is not valid UTF-8.
+        if (const std::optional<std::string> path = PathFromDialog(file))
+            AddPath(*path);
+        else
+            unclear << file;
         QCoreApplication::processEvents();
     }
     UpdateSelectionCount();
+    if (!unclear.isEmpty())
+        ShowMessage(this, QMessageBox::Warning,
+                    QStringLiteral("Diese Dateien lassen sich nicht eindeutig zuordnen und wurden nicht "
+                                   "hinzugefügt:\n") +
+                        unclear.join(QLatin1Char('\n')));
 }
 
 void TSelectionList::AddFolderToSelection()
 {
-    const QString folder = AskExistingFolder(this, QStringLiteral("Ordnerauswahl"), QDir::homePath());
+    const QString folder =
+        AskExistingFolder(this, QStringLiteral("Ordnerauswahl"), QDir::homePath(), m_names.folderBrowserText);
     if (!folder.isEmpty()) {
         m_cancel = false;
-        CollectFolderFiles(PathBytes(QDir::cleanPath(folder)) + "/");
+        if (const std::optional<std::string> path = PathFromDialog(QDir::cleanPath(folder)))
+            CollectFolderFiles(WithTrailingSeparator(*path));
+        else
+            ShowMessage(this, QMessageBox::Warning,
+                        QStringLiteral("Der Ordner lässt sich nicht eindeutig zuordnen:\n") + folder);
     }
     UpdateSelectionCount();
 }
@@ -90,7 +107,7 @@ void TSelectionList::RemoveFromSelection()
 
 void TSelectionList::UpdateSelectionCount()
 {
-    m_count->setText(QStringLiteral("%1 Dateien").arg(m_list->topLevelItemCount()));
+    m_count->setText(FileCount(m_list->topLevelItemCount()));
 }
 
 void TSelectionList::ClearList()

@@ -23,8 +23,8 @@ struct SelectionListNames {
     QString addButton;    // e.g. "LMDMMButtonEraseAdd"
     QString removeButton; // e.g. "LMDMMButtonEraseDelete"
     QString menu;         // e.g. "PopupActionBarEraseSelection"
-    QString folderItem;   // e.g. "MenuItem4" ("&Ordner einlesen")
-    QString filesItem;    // e.g. "MenuItem6" ("&Dateien hinzufügen")
+    QString folderItem;   // popup item "&Ordner einlesen": MenuItem1 (Decrypt), MenuItem4 (Erase), MenuItem7 (Split)
+    QString filesItem;    // popup item "&Dateien hinzufügen": MenuItem3 (Decrypt), MenuItem6 (Erase), MenuItem9 (Split)
     QString folderBrowserText;
     QString fileFilter;   // e.g. "Alle Dateien (*.*)"
     QString mask;         // "*.*" or "*.dvc"

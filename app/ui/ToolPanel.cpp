@@ -7,6 +7,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 
+#include <exception>
+#include <utility>
+
 namespace dorvane::ui {
 
 TToolPanel::TToolPanel(const QString& objectName, const QString& title, bool& cancelFlag, QWidget* parent)
@@ -169,8 +172,63 @@ void TToolPanel::ShowFirstPage(QWidget* page)
     m_next->setEnabled(true);
 }
 
+TRunScope::TRunScope(TToolPanel& panel, QString nextCaptionOnFailure)
+    : m_panel(panel), m_nextCaptionOnFailure(std::move(nextCaptionOnFailure)),
+      m_exceptionsAtStart(std::uncaught_exceptions())
+{
+    ++m_panel.m_scopes;
+    m_panel.m_next->setEnabled(false);
+}
+
+TRunScope::~TRunScope()
+{
+    if (--m_panel.m_scopes > 0)
+        return;
+    // A run cannot outlive its scope: a BeginRun inside it without its
+    // EndRun (an options check that failed, an exception) ends here too.
+    m_panel.m_begun = false;
+    m_panel.LeaveRun(std::uncaught_exceptions() > m_exceptionsAtStart, m_nextCaptionOnFailure);
+}
+
+void TToolPanel::ActivateFromWindow()
+{
+    const bool running = IsRunning();
+    Activate();
+    if (!running)
+        return;
+    // The loop goes on until its next check; it must not start again from
+    // page 1 before it has ended.
+    m_cancel = true;
+    m_reactivated = true;
+    m_next->setEnabled(false);
+}
+
+void TToolPanel::RestoreFirstPageButtons()
+{
+    m_back->setText(kCaptionBack);
+    m_back->setEnabled(false);
+    m_next->setText(kCaptionNext);
+    m_next->setEnabled(true);
+}
+
+void TToolPanel::LeaveRun(bool failed, const QString& nextCaptionOnFailure)
+{
+    if (m_reactivated) {
+        m_reactivated = false;
+        RestoreFirstPageButtons();
+    } else if (failed) {
+        m_back->setText(kCaptionBack);
+        m_back->setEnabled(false);
+        m_next->setText(nextCaptionOnFailure);
+        m_next->setEnabled(true);
+    }
+    emit RunFinished();
+}
+
 void TToolPanel::BeginRun(QWidget* runPage)
 {
+    m_begun = true;
+    m_reactivated = false;
     ShowPage(runPage);
     m_back->setText(kCaptionCancel);
     m_back->setEnabled(true);
@@ -199,10 +257,21 @@ void TToolPanel::EndRun(const EndRunTexts& texts)
         texts.heading->setText(m_cancel ? texts.cancelled : texts.finished);
     if (texts.info != nullptr && !texts.resultLine.isEmpty())
         texts.info->setText(texts.resultLine);
+    m_begun = false;
+    if (m_reactivated) {
+        // Page 1 is shown: it keeps its buttons, Next comes back once the
+        // loop has ended (here, or when its scope ends).
+        if (m_scopes == 0)
+            LeaveRun(false, {});
+        PumpMessages();
+        return;
+    }
     m_back->setText(texts.backCaption);
     m_back->setEnabled(texts.backEnabled);
     m_next->setText(texts.nextCaption);
     m_next->setEnabled(true);
+    if (m_scopes == 0)
+        emit RunFinished();
     PumpMessages();
 }
 

@@ -36,6 +36,27 @@ struct EndRunTexts {
     QString nextCaption = kCaptionNewOperation;
 };
 
+class TToolPanel;
+
+// Holds a tool's loop as running for as long as it lives, on every way out,
+// also when an exception leaves the loop. While a tool runs, Next stays
+// disabled; when the window activates the tool again, the frame stops the
+// loop at its next check and shows page 1, and the scope's end (or EndRun)
+// gives page 1 its buttons back. A loop left by an exception before its
+// EndRun ends on its run page with Next offering a new operation.
+class TRunScope final {
+public:
+    explicit TRunScope(TToolPanel& panel, QString nextCaptionOnFailure = kCaptionNewOperation);
+    ~TRunScope();
+    TRunScope(const TRunScope&) = delete;
+    TRunScope& operator=(const TRunScope&) = delete;
+
+private:
+    TToolPanel& m_panel;
+    QString m_nextCaptionOnFailure;
+    int m_exceptionsAtStart;
+};
+
 class TToolPanel : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +65,15 @@ public:
     // The tool's own part of activating it: its first page, the captions and
     // the tool's resets. The window has already set the cancel flags.
     virtual void Activate() = 0;
+    // What the window calls when the tool's button is clicked: a loop of
+    // this tool that still runs is told to stop at its next file, the tool
+    // shows page 1, and Next stays disabled until that loop has ended.
+    void ActivateFromWindow();
+
+    // Whether a loop of this tool is under way: a TRunScope lives, or a
+    // BeginRun has not met its EndRun yet and Next is still held disabled
+    // (a loop that ends without EndRun gives Next back itself).
+    bool IsRunning() const { return m_scopes > 0 || (m_begun && !m_next->isEnabled()); }
 
     bool& CancelFlag() const { return m_cancel; }
     QPushButton* BackButton() const { return m_back; }
@@ -87,7 +117,20 @@ protected:
     void RequestCancel();
     void EndRun(const EndRunTexts& texts);
 
+signals:
+    // The tool's loop has ended (normally, cancelled or by an exception).
+    void RunFinished();
+
 private:
+    friend class TRunScope;
+    // The run is over: page 1 gets its buttons back when the tool was
+    // activated again meanwhile, and RunFinished is sent.
+    void LeaveRun(bool failed, const QString& nextCaptionOnFailure);
+    void RestoreFirstPageButtons();
+
+    int m_scopes = 0;
+    bool m_begun = false;
+    bool m_reactivated = false; // activated again while the loop ran
     bool& m_cancel;
     QString m_title;
     QLabel* m_titleLabel = nullptr;

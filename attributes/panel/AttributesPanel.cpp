@@ -243,10 +243,6 @@ void TAttributesPanel::BuildRunPage()
 
 void TAttributesPanel::Activate()
 {
-    // Opening the tool again while its run goes on ends that run: it must not
-    // go on changing files behind the first page.
-    if (m_running)
-        RequestCancel();
     ShowFirstPage(TrsPanelAttributes1);
 }
 
@@ -326,7 +322,7 @@ void TAttributesPanel::LMDMMButtonAttributesNextClick()
 {
     // A run still finishing (after the tool was opened anew) must end before
     // another one starts.
-    if (m_running)
+    if (IsRunning())
         return;
     QWidget* const page = CurrentPage();
     if (page == TrsPanelAttributes1) {
@@ -358,7 +354,7 @@ void TAttributesPanel::LMDMMButtonAttributesBackClick()
 
 void TAttributesPanel::Run()
 {
-    const TRunningScope running(m_running);
+    const TRunScope running(*this);
     ListViewAttributesExecuting->clear();
     LabelAttributesExecution->setText(kCollecting);
     LabelAttributesCurrentInfo->setText(kCollecting);

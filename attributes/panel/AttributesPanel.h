@@ -81,7 +81,6 @@ private:
     QLabel* m_timeProblemAccess = nullptr;
 
     // A run is under way (its loop pumps the event queue).
-    bool m_running = false;
 };
 
 } // namespace dorvane::ui

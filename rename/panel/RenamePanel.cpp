@@ -277,10 +277,6 @@ void TRenamePanel::BuildPreviewPage()
 
 void TRenamePanel::Activate()
 {
-    // Opening the tool again while its loop runs ends that loop: it must not
-    // go on renaming behind the first page.
-    if (m_running)
-        RequestCancel();
     ShowFirstPage(TrsPanelRename1);
 }
 
@@ -314,7 +310,7 @@ void TRenamePanel::LMDMMButtonRenameNextClick()
 {
     // A fill or rename still finishing (after the tool was opened anew) owns
     // the rows; nothing may start beside it.
-    if (m_running)
+    if (IsRunning())
         return;
     QWidget* const page = CurrentPage();
     if (page == TrsPanelRename1) {
@@ -346,7 +342,7 @@ void TRenamePanel::LMDMMButtonRenameBackClick()
 
 void TRenamePanel::FillPreview()
 {
-    const TRunningScope running(m_running);
+    const TRunScope running(*this);
     ListViewRenamePreview->clear();
     m_rows.clear();
     ShowPage(TrsPanelRename3);
@@ -394,7 +390,7 @@ void TRenamePanel::FillPreview()
 
 void TRenamePanel::ExecuteRename()
 {
-    const TRunningScope running(m_running);
+    const TRunScope running(*this);
     CancelFlag() = false;
     LabelRename3->setText(QStringLiteral(">"));
     LabelRenamePreview->setText(QStringLiteral("Umbenennung wird durchgeführt..."));
@@ -464,7 +460,7 @@ void TRenamePanel::LMDMMButtonRenamePreviewBottomClick()
 void TRenamePanel::ListViewRenamePreviewSelectItem()
 {
     // While a rename runs or the names are being built, the order is fixed.
-    const bool selected = SelectedRow() >= 0 && !m_running && !m_buildingNames;
+    const bool selected = SelectedRow() >= 0 && !IsRunning() && !m_buildingNames;
     LMDMMButtonRenamePreviewTop->setEnabled(selected);
     LMDMMButtonRenamePreviewBottom->setEnabled(selected);
 }
@@ -474,7 +470,7 @@ void TRenamePanel::MoveSelectedRow(bool up)
     // The rename walks the rows by index and the build writes them by index
     // while they pump the event queue: a row moved under either would be
     // renamed or named as another.
-    if (m_running || m_buildingNames)
+    if (IsRunning() || m_buildingNames)
         return;
     const int selected = SelectedRow();
     if (selected < 0)

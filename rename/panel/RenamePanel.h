@@ -89,7 +89,6 @@ private:
     // The preview rows in displayed order; the table shows them one to one.
     std::vector<TRenameRow> m_rows;
     // A fill or a rename is under way (its loop pumps the event queue).
-    bool m_running = false;
     // The new names are being built (the build pumps the event queue).
     bool m_buildingNames = false;
     // Rows whose new name cannot be given, as the last check found.

@@ -231,7 +231,7 @@ private slots:
         // must stop its loop, and Next must not start anything beside it.
         QTimer::singleShot(0, &panel, [&] {
             cancel = false;
-            panel.Activate();
+            panel.ActivateFromWindow();
             QTest::mouseClick(Next(panel), Qt::LeftButton);
             QTest::mouseClick(Next(panel), Qt::LeftButton);
         });

@@ -44,13 +44,14 @@ TEST(CollectRenameRows, TickedFoldersAndFilesSortedByFolder)
     EXPECT_TRUE(rows[0].NewName.empty());
 }
 
-TEST(CollectRenameRows, VanishedEntriesListTheirFolderOnlyIfItExists)
+// A ticked file that is gone never stands for the other files of its folder.
+TEST(CollectRenameRows, VanishedEntriesAddNothing)
 {
     const testing::TempDir dir;
     dir.write("f/one.txt");
     dir.write("f/sub/two.txt");
     const auto rows = CollectRenameRows({dir / "f/gone.txt", dir / "nothing/*", dir / "nothing/x.txt"});
-    EXPECT_EQ(Paths(rows), std::vector<std::string>{dir / "f/one.txt"});
+    EXPECT_TRUE(Paths(rows).empty());
 }
 
 TEST(CollectRenameRows, CancelKeepsTheRowsFoundSoFar)

@@ -10,7 +10,8 @@
 namespace dorvane {
 
 // scanFolder(folder with trailing '/', recursive). A run of file entries of
-// the same folder scans that folder once, without its subfolders.
+// the same folder scans that folder once, without its subfolders. Links to
+// folders and entries that no longer exist scan nothing (ClassifyTreeEntry).
 // stop() is consulted before each entry; a true result ends the walk.
 void ScanTreeSelection(const std::vector<std::string>& entries,
                        const std::function<void(const std::string& folder, bool recursive)>& scanFolder,

@@ -3,6 +3,7 @@
 #include "app/ui/Dialogs.h"
 #include "app/ui/DigitsOnlyKeyFilter.h"
 #include "app/ui/FolderTree.h"
+#include "app/ui/Texts.h"
 #include "platform/engine/FileSystem.h"
 #include "search/engine/ExportFileList.h"
 #include "search/engine/SearchFolder.h"
@@ -44,7 +45,7 @@ const std::array<const char*, 7> kExtensionNames = {"MP3", "WAV", "EXE", "BMP", 
 
 QString FoundText(qsizetype count)
 {
-    return QString::number(count) + QStringLiteral(" Dateien gefunden");
+    return FileCount(count) + QStringLiteral(" gefunden");
 }
 
 QString PathText(const std::string& path)
@@ -324,10 +325,7 @@ void TSearchPanel::BuildPage3()
 
 void TSearchPanel::Activate()
 {
-    // Showing page 1 leaves a running scan without its page and buttons:
-    // stop it, its results stay in the list.
-    if (m_running)
-        RequestCancel();
+    // A scan still running is stopped by the frame; its results stay.
     ShowFirstPage(TrsPanelSearch1);
 }
 
@@ -338,7 +336,7 @@ void TSearchPanel::LMDMMButtonSearchNextClick()
         ShowCriteriaPage();
     else if (page == TrsPanelSearch2)
         RunSearch();
-    else if (!m_running)
+    else if (!IsRunning())
         NewOperation();
 }
 
@@ -408,11 +406,11 @@ bool TSearchPanel::ReadSizeCriteria(SearchCriteria& criteria) const
     criteria.Size = 0;
     if (criteria.SizeMode == smAny)
         return true;
-    bool ok = false;
-    const double number = QLocale::system().toDouble(FlatEditSearchSize->text(), &ok);
-    if (!ok)
+    // "1,5" and "1.5" are both one and a half; anything else is refused.
+    const std::optional<double> number = DigitsOnlyKeyFilter::ReadDecimal(FlatEditSearchSize->text());
+    if (!number)
         return false;
-    criteria.Size = SizeLimitInBytes(number, FlatComboBoxSearchSize->currentIndex());
+    criteria.Size = SizeLimitInBytes(*number, FlatComboBoxSearchSize->currentIndex());
     return true;
 }
 
@@ -440,8 +438,10 @@ void TSearchPanel::RunSearch()
     // A scan stopped by activating the tool again unwinds only after the
     // handler that interrupted it returns; a second scan must not start
     // inside it (it would clear the cancel flag the first one waits for).
-    if (m_running)
+    if (IsRunning())
         return;
+    // Held for the whole scan, also when it fails: the tool stays usable.
+    const TRunScope running(*this, kNewSearchCaption);
     BeginRun(TrsPanelSearch3);
     LabelSearchExecution->setText(QStringLiteral("Suchvorgang wird durchgeführt..."));
     LabelSearchFound->setText(FoundText(0));
@@ -470,12 +470,10 @@ void TSearchPanel::RunSearch()
     run.pump = [this] { PumpDuringScan(); };
     run.cancelled = [this] { return CancelFlag(); };
 
-    m_running = true;
     m_sincePump.start();
     ShowCurrentFolder({});
     SearchTreeSelection(JamShellTreeSearch->SelectionEntries(), criteria, sink, run);
     FlushFound();
-    m_running = false;
 
     LabelSearchCurrentInfo->setText(QStringLiteral("Ausgewählt:"));
     UpdateSelectionCounter();
@@ -487,13 +485,7 @@ void TSearchPanel::RunSearch()
     texts.backCaption = kCaptionBack;
     texts.backEnabled = true;
     texts.nextCaption = kNewSearchCaption;
-    if (CurrentPage() == TrsPanelSearch3) {
-        EndRun(texts);
-    } else {
-        // The tool was activated again during the scan: page 1 keeps its buttons.
-        LabelSearchExecution->setText(kFinishedText);
-        PumpMessages();
-    }
+    EndRun(texts); // page 1 keeps its buttons when the tool was activated again meanwhile
 }
 
 void TSearchPanel::PumpDuringScan()
@@ -538,7 +530,7 @@ void TSearchPanel::UpdateFoundCounter()
 
 void TSearchPanel::UpdateSelectionCounter()
 {
-    LabelSearchCurrent->setText(QString::number(SelectedRows().size()) + QStringLiteral(" Dateien"));
+    LabelSearchCurrent->setText(FileCount(static_cast<qint64>(SelectedRows().size())));
 }
 
 std::vector<int> TSearchPanel::SelectedRows() const
@@ -583,8 +575,9 @@ void TSearchPanel::ElListBoxSearchFilesDblClick()
 void TSearchPanel::Ausfhren1Click()
 {
     for (const int row : SelectedRows()) {
-        if (row < m_results->rowCount())
-            ShellOpen(PathText(m_results->Path(row)));
+        // One message is enough when nothing is set up to open files.
+        if (row < m_results->rowCount() && !OpenPathOrReport(this, m_results->Path(row)))
+            return;
         PumpMessages();
     }
 }
@@ -592,8 +585,8 @@ void TSearchPanel::Ausfhren1Click()
 void TSearchPanel::Ordnerffnen1Click()
 {
     for (const int row : SelectedRows()) {
-        if (row < m_results->rowCount())
-            ShellOpen(PathText(ParentFolder(m_results->Path(row))));
+        if (row < m_results->rowCount() && !OpenPathOrReport(this, ParentFolder(m_results->Path(row))))
+            return;
         PumpMessages();
     }
 }
@@ -679,9 +672,14 @@ void TSearchPanel::LMDMMButtonSearchExportClick()
     const QString target = AskExportFileName(this);
     if (target.isEmpty())
         return;
-    const QByteArray bytes = QFile::encodeName(target);
+    const std::optional<std::string> path = PathFromDialog(target);
+    if (!path) {
+        ShowMessage(this, QMessageBox::Warning,
+                    QStringLiteral("Der gewählte Name lässt sich nicht eindeutig zuordnen:\n") + target);
+        return;
+    }
     try {
-        ExportFileList(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), m_results->Paths());
+        ExportFileList(*path, m_results->Paths());
     } catch (const std::exception& error) {
         ShowMessage(this, QMessageBox::Critical, QString::fromUtf8(error.what()));
     }

@@ -37,10 +37,10 @@ public:
     void Activate() override;
 
     // Pages and controls, named as on the form.
-    QWidget* TrsPanelSearch1 = nullptr;
-    QWidget* TrsPanelSearch2 = nullptr;
-    QWidget* TrsPanelSearch3 = nullptr;
-    TFolderTree* JamShellTreeSearch = nullptr;
+    QWidget* TrsPanelSearch1 = nullptr; // page 1: folders and name
+    QWidget* TrsPanelSearch2 = nullptr; // page 2: file types, date, size
+    QWidget* TrsPanelSearch3 = nullptr; // page 3: the run and the result list
+    TFolderTree* JamShellTreeSearch = nullptr; // folder tree with check boxes (folders only)
     QLineEdit* FlatEditSearchFile = nullptr;
 
     QCheckBox* FlatCheckBoxSearchExtensionsAll = nullptr;
@@ -54,9 +54,9 @@ public:
     QRadioButton* FlatRadioButtonSearchDateOlder = nullptr;
     QRadioButton* FlatRadioButtonSearchDateRange = nullptr;
     QComboBox* FlatComboBoxSearchDate = nullptr;
-    QCalendarWidget* QtCalendarSearchDate = nullptr;
-    QDateTimeEdit* ElDateTimePickerSearchFrom = nullptr;
-    QDateTimeEdit* ElDateTimePickerSearchTo = nullptr;
+    QCalendarWidget* QtCalendarSearchDate = nullptr; // the day of "Exakt:", "Neuer als:", "Älter als:"
+    QDateTimeEdit* ElDateTimePickerSearchFrom = nullptr; // "Zeitraum von:"
+    QDateTimeEdit* ElDateTimePickerSearchTo = nullptr;   // "Zeitraum bis:"
 
     QRadioButton* FlatRadioButtonSearchSizeAny = nullptr;
     QRadioButton* FlatRadioButtonSearchSizeLarger = nullptr;
@@ -69,13 +69,13 @@ public:
     QLabel* LabelSearchFound = nullptr;
     QLabel* LabelSearchCurrentInfo = nullptr;
     QLabel* LabelSearchCurrent = nullptr;
-    QTreeView* ElListBoxSearchFiles = nullptr;
+    QTreeView* ElListBoxSearchFiles = nullptr; // the result list of found paths
     QPushButton* LMDMMButtonSearchExport = nullptr;
-    QMenu* PopupActionBarSearch = nullptr;
-    QAction* Ausfhren1 = nullptr;
-    QAction* Kopieren1 = nullptr;
-    QAction* Lschen1 = nullptr;
-    QAction* Ordnerffnen1 = nullptr;
+    QMenu* PopupActionBarSearch = nullptr; // context menu of the result list
+    QAction* Ausfhren1 = nullptr;    // menu item "&Ausführen": open the selected files
+    QAction* Kopieren1 = nullptr;    // menu item "&Kopieren": selected files to the clipboard
+    QAction* Lschen1 = nullptr;      // menu item "&Löschen": delete the selected files
+    QAction* Ordnerffnen1 = nullptr; // menu item "&Ordner öffnen": open their folders
 
     SearchResultModel* ResultModel() const { return m_results; }
     // How long a scan runs between two visits of the event loop; tests set 0
@@ -133,7 +133,6 @@ private:
     qint64 m_pumpInterval = 40;
     int m_resultWidth = 0;
     std::size_t m_longestMeasured = 0; // byte length of the longest line measured
-    bool m_running = false;
 };
 
 } // namespace dorvane::ui

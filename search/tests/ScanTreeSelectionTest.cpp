@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <utility>
 
 namespace dorvane {
@@ -45,11 +47,37 @@ TEST(ScanTreeSelection, FileEntryOfAnotherFolderInBetweenScansTheFirstFolderAgai
     EXPECT_EQ(Walk({f1, other, f2}), (Calls{{dir / "a/", false}, {dir / "b/", false}, {dir / "a/", false}}));
 }
 
-TEST(ScanTreeSelection, VanishedFileScansItsFolderRecursively)
+TEST(ScanTreeSelection, VanishedFileScansNothing)
 {
+    // Its folder may hold a subfolder the user unticked: a vanished entry
+    // never stands for its parent folder.
     testing::TempDir dir;
     dir.mkdir("a");
-    EXPECT_EQ(Walk({dir / "a/gone.txt", dir / "nowhere/gone.txt"}), (Calls{{dir / "a/", true}}));
+    EXPECT_EQ(Walk({dir / "a/gone.txt", dir / "nowhere/gone.txt"}), Calls{});
+}
+
+TEST(ScanTreeSelection, HostileTreesScanOnlyTickedFolders)
+{
+    testing::TempDir dir;
+    dir.write("A/f.txt");
+    dir.write("A/sub/unticked.txt");
+    dir.mkdir("outside");
+    symlink((dir / "outside").c_str(), (dir / "A/link").c_str());
+    dir.write("x*y/in.txt");
+    dir.write("n\xff/f\xfe");
+    const struct {
+        const char* name;
+        std::vector<std::string> entries;
+        Calls calls;
+    } cases[] = {
+        {"link to a folder in a partly unticked folder", {dir / "A/f.txt", dir / "A/link"}, {{dir / "A/", false}}},
+        {"link alone", {dir / "A/link"}, {}},
+        {"a link named explicitly as a folder", {dir / "A/link/*"}, {{dir / "A/link/", true}}},
+        {"folder with * in its name", {dir / "x*y/*"}, {{dir / "x*y/", true}}},
+        {"names that are not UTF-8", {dir / "n\xff/f\xfe"}, {{dir / "n\xff/", false}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Walk(c.entries), c.calls) << c.name;
 }
 
 TEST(ScanTreeSelection, FileLiterallyNamedStarDoesNotHideTheTickedTree)

@@ -119,9 +119,9 @@ private slots:
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Weiter"));
         QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
         QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch2);
-        // The size field takes digits only.
+        // The size field takes digits (and a decimal separator) only.
         m_panel->FlatEditSearchSize->selectAll();
-        QTest::keyClicks(m_panel->FlatEditSearchSize, QStringLiteral("1a2.b"));
+        QTest::keyClicks(m_panel->FlatEditSearchSize, QStringLiteral("1a2-b"));
         QCOMPARE(m_panel->FlatEditSearchSize->text(), QStringLiteral("12"));
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Suche starten"));
         QVERIFY(m_panel->BackButton()->isEnabled());
@@ -207,7 +207,7 @@ private slots:
         Search();
         QCOMPARE(AllFound(), QStringList{"a.txt"});
         QCOMPARE(m_panel->LabelSearchExecution->text(), QStringLiteral("Suchvorgang beendet"));
-        QCOMPARE(m_panel->LabelSearchFound->text(), QStringLiteral("1 Dateien gefunden"));
+        QCOMPARE(m_panel->LabelSearchFound->text(), QStringLiteral("1 Datei gefunden"));
         QCOMPARE(m_panel->BackButton()->text(), QStringLiteral("Zurück"));
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Neue Suche"));
         QVERIFY(m_panel->LMDMMButtonSearchExport->isVisible());
@@ -239,7 +239,10 @@ private slots:
         m_panel->SetPumpInterval(0);
         connect(m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(), [this] {
             m_cancel = false; // as the window does before activating a tool
-            m_panel->Activate();
+            m_panel->ActivateFromWindow();
+            // Page 1 at once, but no new start until the scan has ended.
+            QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch1);
+            QVERIFY(!m_panel->NextButton()->isEnabled());
         }, Qt::SingleShotConnection);
         Search();
         QCOMPARE(AllFound(), QStringList{"a.txt"});
@@ -249,6 +252,46 @@ private slots:
         QVERIFY(!m_panel->BackButton()->isEnabled());
         Search();
         QCOMPARE(m_panel->ResultModel()->rowCount(), 4);
+    }
+
+    void decimalCommaInTheSizeIsUnderstood()
+    {
+        m_dir->write("big.bin", std::string(1537, 'x'));
+        m_dir->write("edge.bin", std::string(1536, 'x'));
+        TickRoot();
+        QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
+        m_panel->FlatRadioButtonSearchSizeLarger->setChecked(true);
+        m_panel->FlatComboBoxSearchSize->setCurrentIndex(1); // KB
+        m_panel->FlatEditSearchSize->clear();
+        QTest::keyClicks(m_panel->FlatEditSearchSize, QStringLiteral("1,5"));
+        Search();
+        QCOMPARE(AllFound(), QStringList{"big.bin"});
+        QVERIFY(TestHooks().shownMessages.isEmpty());
+    }
+
+    void openingNamesThatAreNotUtf8KeepsTheirBytes()
+    {
+        const std::string odd = m_dir->write("caf\xe9.txt", "x");
+        TickRoot();
+        Search();
+        int row = -1;
+        for (int r = 0; r < m_panel->ResultModel()->rowCount(); ++r)
+            if (m_panel->ResultModel()->Path(r) == odd)
+                row = r;
+        QVERIFY(row >= 0);
+        Select({row});
+        m_panel->Ausfhren1->trigger();
+        m_panel->Ordnerffnen1->trigger();
+        QCOMPARE(TestHooks().shellOpenedUrls.size(), 2);
+        QVERIFY(TestHooks().shellOpenedUrls[0].endsWith("/caf%E9.txt"));
+        QCOMPARE(QUrl::fromEncoded(TestHooks().shellOpenedUrls[0]).toEncoded(QUrl::None), TestHooks().shellOpenedUrls[0]);
+        QVERIFY(TestHooks().shellOpenedUrls[1].endsWith("/"));
+
+        // Nothing set up to open it: the user is told, with the path.
+        TestHooks().shellOpenFails = true;
+        m_panel->Ausfhren1->trigger();
+        QCOMPARE(TestHooks().shownMessages.size(), 1);
+        QVERIFY(TestHooks().shownMessages.constFirst().contains(QStringLiteral("caf")));
     }
 
     void unreadableSizeReturnsToTheCriteriaPage()
@@ -275,7 +318,7 @@ private slots:
         QCOMPARE(m_panel->ResultModel()->rowCount(), 4);
         list->setFocus();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(m_panel->ResultModel()->index(0)).center());
-        QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Dateien"));
+        QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Datei"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                           list->visualRect(m_panel->ResultModel()->index(2)).center());
         QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("3 Dateien"));
@@ -307,7 +350,7 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(m_dir->path() + "a.txt")));
         QVERIFY(QFile::exists(QString::fromStdString(readOnly)));
         // The line that stayed is still selected and counted.
-        QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Dateien"));
+        QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Datei"));
 
         // Nothing selected: no question at all.
         m_panel->ElListBoxSearchFiles->clearSelection();

@@ -79,13 +79,40 @@ TEST(ExpandLongPath, FollowsTheStoredLetterCaseAndKeepsTheUnknownRest)
     EXPECT_EQ(ExpandLongPath(d + "parts/film.dvp"), d + "Parts/Film.DVP");
     EXPECT_EQ(ExpandLongPath(d + "PARTS/"), d + "Parts/");
     EXPECT_EQ(ExpandLongPath(d + "parts/Missing/FILM.DVP"), d + "Parts/Missing/FILM.DVP");
-    EXPECT_EQ(ExpandLongPath(d + "parts/x/../film.dvp"), d + "Parts/Film.DVP");
+    // ".." of a folder that does not exist is not resolved as text.
+    EXPECT_EQ(ExpandLongPath(d + "parts/x/../film.dvp"), d + "Parts/x/../film.dvp");
     EXPECT_EQ(ExpandLongPath(d + "parts/f?lm.dvp"), d + "Parts/f?lm.dvp"); // no wildcard lookup
     EXPECT_EQ(ExpandLongPath("/"), "/");
 
     // Where the exact name exists beside a case variant, the exact one wins.
     dir.write("Parts/film.dvp", "y");
     EXPECT_EQ(ExpandLongPath(d + "parts/film.dvp"), d + "Parts/film.dvp");
+}
+
+TEST(ExpandLongPath, ResolvesLikeTheFileSystem)
+{
+    TempDir dir;
+    const std::string d = dir.path();
+    dir.write("real/Brief.dvc");
+    dir.mkdir("real/sub");
+    dir.write("Brief.dvc", "a decoy beside the link");
+    dir.write("twins/A.dvc");
+    dir.write("twins/a.DVC");
+    dir.write("one/Only.dvc");
+    ASSERT_EQ(symlink((d + "real/sub").c_str(), (d + "link").c_str()), 0);
+    const struct {
+        std::string given;
+        std::string expanded;
+    } cases[] = {
+        {d + "link/../Brief.dvc", d + "real/Brief.dvc"}, // the parent of the link's target
+        {d + "real/sub/../brief.DVC", d + "real/Brief.dvc"},
+        {d + "./real/./Brief.dvc", d + "real/Brief.dvc"},
+        {d + "twins/a.dvc", d + "twins/a.dvc"}, // two names fit: none is chosen
+        {d + "ONE/only.DVC", d + "one/Only.dvc"},
+        {d + "twins/A.dvc", d + "twins/A.dvc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandLongPath(c.given), c.expanded) << c.given;
 }
 
 } // namespace

@@ -293,7 +293,7 @@ private slots:
         Tool tool;
         tool.panel.OpenDecryptWithFile(container);
         QCOMPARE(tool.Page(), QStringLiteral("TrsPanelDecrypt1"));
-        QCOMPARE(tool.Find<QLabel>("LabelDecryptSelectionCount")->text(), QStringLiteral("1 Dateien"));
+        QCOMPARE(tool.Find<QLabel>("LabelDecryptSelectionCount")->text(), QStringLiteral("1 Datei"));
         tool.Next();
         tool.Find<QRadioButton>("FlatRadioButtonDecryptCopies")->setChecked(true);
         tool.Type("ElFolderNameEditDecrypt", Q(out));
