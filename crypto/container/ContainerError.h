@@ -21,6 +21,8 @@ enum class TContainerErrorKind {
     CompressionFailed, // "Compression error."
     DecompressionFailed, // "Decompression error."
     InvalidLength,     // "DecompressAndDecryptBuffer error: Invalid length of compressed data"
+    Damaged,           // a sealed container fails its checks: changed, reordered or cut
+    KeyDerivationFailed, // a sealed container's key could not be derived (memory, above all)
 };
 
 class EContainerError final : public std::runtime_error {
