@@ -1,6 +1,7 @@
 #include "crypto/container/CryptFileSteps.h"
 
 #include "crypto/container/ContainerError.h"
+#include "crypto/sealed/SealedContainer.h"
 #include "platform/engine/FileSystem.h"
 #include "shredder/engine/FileShredder.h"
 
@@ -88,8 +89,12 @@ TCryptFileResult EncryptOneFile(const std::string& source, const TCryptOptions& 
         const auto times = GetFileTimes(source);
         if (FileIsEncrypted(source)) // a container is not encrypted again
             return Outcome(TCryptFileResult::Failed, out, "the file already is an encrypted container");
+        if (FileIsSealedContainer(source))
+            return Outcome(TCryptFileResult::Failed, out, "the file already is a sealed container");
         out.output = EncryptedOutputName(source, options);
-        if (!CompressAndEncryptFile(source, out.output, options.password, progress, options.method, options.threads))
+        if (!(options.sealed ? SealFile(source, out.output, options.passwordUtf8, progress, options.method, options.threads)
+                             : CompressAndEncryptFile(source, out.output, options.password, progress, options.method,
+                                                      options.threads)))
             return Outcome(TCryptFileResult::Cancelled, out, "cancelled");
         CopyFileTimes(times, out.output);
         // The container is complete and flushed to disk at this point.
@@ -110,13 +115,15 @@ TCryptFileResult DecryptOneFile(const std::string& container, const TCryptOption
     TCryptFileReport& out = report != nullptr ? *report : ignored;
     try {
         const auto times = GetFileTimes(container);
-        if (!FileIsEncrypted(container))
+        const bool sealed = FileIsSealedContainer(container);
+        if (!sealed && !FileIsEncrypted(container))
             return Outcome(TCryptFileResult::Failed, out,
                            FileExists(container)
                                ? "File \"" + container + "\" is not an encrypted container file or has invalid header."
                                : "Cannot open file \"" + container + "\"");
         out.output = DecryptedOutputName(container, options);
-        if (!DecompressAndDecryptFile(container, out.output, options.password, progress, options.threads))
+        if (!(sealed ? OpenSealedFile(container, out.output, options.passwordUtf8, progress, options.threads)
+                     : DecompressAndDecryptFile(container, out.output, options.password, progress, options.threads)))
             return Outcome(TCryptFileResult::Cancelled, out, "cancelled");
         CopyFileTimes(times, out.output);
         if (options.originals && FileExists(out.output) && !DeleteFilePlain(container))
