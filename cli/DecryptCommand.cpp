@@ -56,6 +56,7 @@ int Decrypt(const TParsedArguments& arguments)
     if (!password)
         return session.ExitStatus();
     options.password = PasswordBytes(*password);
+    options.passwordUtf8 = *password;
     options.originals = !copiesTo.has_value();
     if (copiesTo)
         options.outputFolder = PreparedOutputFolder("copies-to", *copiesTo);

@@ -447,6 +447,8 @@ void TCryptPanel::RunEncryption()
     options.originals = !FlatRadioButtonEncryptCopies->isChecked();
     options.outputFolder = PreparedOutputFolder(FlatRadioButtonEncryptCopies, ElFolderNameEditEncrypt);
     options.password = PasswordBytes(FlatEditEncryptPassword);
+    options.passwordUtf8 = FlatEditEncryptPassword->text().toStdString();
+    options.sealed = m_settings.ContainerFormat == 1;
     TrsPanelEncrypt3->setEnabled(false);
 
     const ContainerProgress progress = ProgressHandler(LMDProgressEncrypt, LMDProgressDecrypt);
@@ -455,9 +457,10 @@ void TCryptPanel::RunEncryption()
     for (int row = 0; row < total && !CancelFlag(); ++row) {
         QTreeWidgetItem* item = ListViewEncryptExecuting->topLevelItem(row);
         ShowRowStart(ListViewEncryptExecuting, item);
-        const bool done = EncryptOneFile(ui::ItemPath(item), options, progress, FileShredderEncrypt) ==
+        TCryptFileReport report;
+        const bool done = EncryptOneFile(ui::ItemPath(item), options, progress, FileShredderEncrypt, &report) ==
                           TCryptFileResult::Done;
-        ui::SetMark(item, done ? ui::kMarkSuccess : ui::kMarkFailure);
+        ui::SetResult(item, done, QString::fromStdString(done ? report.warning : report.reason));
         successes += done ? 1 : 0;
         PumpMessages();
     }
@@ -496,6 +499,7 @@ void TCryptPanel::RunDecryption()
     options.originals = !FlatRadioButtonDecryptCopies->isChecked();
     options.outputFolder = PreparedOutputFolder(FlatRadioButtonDecryptCopies, ElFolderNameEditDecrypt);
     options.password = PasswordBytes(FlatEditDecryptPassword);
+    options.passwordUtf8 = FlatEditDecryptPassword->text().toStdString();
     TrsPanelDecrypt3->setEnabled(false);
 
     const ContainerProgress progress = ProgressHandler(LMDProgressEncrypt, LMDProgressDecrypt);
@@ -504,8 +508,9 @@ void TCryptPanel::RunDecryption()
     for (int row = 0; row < total && !CancelFlag(); ++row) {
         QTreeWidgetItem* item = ListViewDecryptExecuting->topLevelItem(row);
         ShowRowStart(ListViewDecryptExecuting, item);
-        const bool done = DecryptOneFile(ui::ItemPath(item), options, progress) == TCryptFileResult::Done;
-        ui::SetMark(item, done ? ui::kMarkSuccess : ui::kMarkFailure);
+        TCryptFileReport report;
+        const bool done = DecryptOneFile(ui::ItemPath(item), options, progress, &report) == TCryptFileResult::Done;
+        ui::SetResult(item, done, QString::fromStdString(done ? report.warning : report.reason));
         successes += done ? 1 : 0;
         PumpMessages();
     }
