@@ -102,8 +102,8 @@ TEST(FileTypeRegistration, PackageIsAcceptedByTheMimeDatabase)
     const std::string globs = TempDir::read(where.dataHome + "mime/globs2");
     EXPECT_TRUE(Contains(globs, ":application/x-dorvane-encrypted:*.dvc"));
     EXPECT_TRUE(Contains(globs, ":application/x-dorvane-part:*.dvp"));
-    EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "mime/magic"), "EHFS"));
     EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "mime/magic"), "DVSEALED"));
+    EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "mime/magic"), "EHFS"));
 }
 
 TEST(FileTypeRegistration, RegisterFileTypesUsesTheUsersFolders)
