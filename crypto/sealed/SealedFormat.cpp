@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace dorvane::sealed {
 
@@ -133,6 +134,17 @@ bool DeriveKeys(std::string_view password, const THeaderBytes& header, TKeys& ke
     const TSealParams params{LoadLe32(header.data() + 16), LoadLe32(header.data() + 20), LoadLe32(header.data() + 24)};
     if (const std::string problem = ParamsProblem(params); !problem.empty()) {
         reason = problem; // never reached with a decoded header; guards the allocation all the same
+        return false;
+    }
+    // Within the limits, but not within this machine: a clear refusal rather
+    // than a process the system kills for its memory.
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0 &&
+        static_cast<std::uint64_t>(params.memoryKiB) * 1024 >
+            static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2) {
+        reason = "it needs " + std::to_string(params.memoryKiB / 1024) +
+                 " MiB of memory, more than half of this machine's";
         return false;
     }
     TSecret<32> master;
