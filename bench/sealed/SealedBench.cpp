@@ -11,7 +11,7 @@
 //   seal-N      the same on N threads (default 2)
 //   open-1      OpenSealedFile of the sealed file on one thread
 //
-//   sealed_bench [--mib N] [--rounds R] [--threads N] [--folder DIR]
+//   sealed_bench [--mib N] [--rounds R] [--threads N] [--folder DIR] [--only NAME]
 //
 // Defaults: 1024 MiB, 3 rounds, the best wall-clock time of each counts; the
 // operations run in turn in every round so that load from other processes
@@ -150,6 +150,7 @@ int main(int argc, char** argv)
     std::size_t mib = 1024;
     int rounds = 3;
     unsigned threads = 2;
+    std::string only; // run just this operation (for a profiler)
     std::string base = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -161,6 +162,8 @@ int main(int argc, char** argv)
             threads = static_cast<unsigned>(std::stoul(argv[i + 1]));
         else if (option == "--folder")
             base = argv[i + 1];
+        else if (option == "--only")
+            only = argv[i + 1];
     }
     std::string folder = base + "/dorvane-sealed-bench-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) {
@@ -179,20 +182,30 @@ int main(int argc, char** argv)
         std::ifstream(plain, std::ios::binary).read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(bytes));
 
         std::map<std::string, double> best;
-        const auto keep = [&best](const std::string& name, double seconds) {
+        const auto keep = [&best, &only](const std::string& name, const std::function<double()>& measure) {
+            if (!only.empty() && name != only)
+                return;
+            const double seconds = measure();
             const auto it = best.find(name);
             if (it == best.end() || seconds < it->second)
                 best[name] = seconds;
         };
         const std::string seal = "seal-" + std::to_string(threads);
         for (int round = 0; round < rounds; ++round) {
-            keep("evp-memory", Seconds([&] { EvpInMemory(data); }));
-            keep("evp-file", Seconds([&] { EvpFileToFile(plain, evp); }));
+            keep("evp-memory", [&] { return Seconds([&] { EvpInMemory(data); }); });
+            keep("evp-file", [&] { return Seconds([&] { EvpFileToFile(plain, evp); }); });
             std::filesystem::remove(evp);
-            keep("kdf", Seconds(Kdf));
-            keep("seal-1", Seconds([&] { SealFile(plain, sealed, "password", nullptr, 0, 1); }));
-            keep(seal, Seconds([&] { SealFile(plain, sealed, "password", nullptr, 0, threads); }));
-            keep("open-1", Seconds([&] { OpenSealedFile(sealed, back, "password", nullptr, 1); }));
+            keep("kdf", [&] { return Seconds(Kdf); });
+            // Every output is new, as for EVP: replacing a file would add the release of its pages.
+            if (only.empty() || only == "seal-1")
+                std::filesystem::remove(sealed);
+            keep("seal-1", [&] { return Seconds([&] { SealFile(plain, sealed, "password", nullptr, 0, 1); }); });
+            if (only.empty() || only == seal)
+                std::filesystem::remove(sealed);
+            keep(seal, [&] { return Seconds([&] { SealFile(plain, sealed, "password", nullptr, 0, threads); }); });
+            if (!std::filesystem::exists(sealed))
+                SealFile(plain, sealed, "password", nullptr, 0, 1);
+            keep("open-1", [&] { return Seconds([&] { OpenSealedFile(sealed, back, "password", nullptr, 1); }); });
             std::filesystem::remove(back);
         }
         const double megabytes = static_cast<double>(bytes) / 1e6;
@@ -200,8 +213,9 @@ int main(int argc, char** argv)
                     std::filesystem::space(folder).capacity > 0 ? "file system" : "?", rounds, LoadAverage().c_str());
         for (const auto& [name, seconds] : best)
             std::printf("  %-11s %8.3f s  %8.1f MB/s\n", name.c_str(), seconds, megabytes / seconds);
-        std::printf("seal-1 / evp-file throughput: %.2f x   seal-1 / evp-memory: %.2f x   (kdf included once)\n",
-                    best["evp-file"] / best["seal-1"], best["evp-memory"] / best["seal-1"]);
+        if (only.empty())
+            std::printf("seal-1 / evp-file throughput: %.2f x   seal-1 / evp-memory: %.2f x   (kdf included once)\n",
+                        best["evp-file"] / best["seal-1"], best["evp-memory"] / best["seal-1"]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sealed_bench: %s\n", error.what());
         status = 1;
