@@ -176,8 +176,6 @@ case_wrong_password() {
     [ "$(ls tree | wc -l)" -eq 4 ] || fail "stray files after a wrong password: $(ls tree)"
 }
 
-# Ctrl-C while a file is being written: the run stops inside the file, with
-# status 130, and leaves neither a partial container nor a temporary file.
 # --format sealed (or the setting) writes sealed containers; decrypt reads them
 # without being told, a non-ASCII password counts as typed, and a cut or
 # wrongly opened one names the format.
@@ -204,6 +202,8 @@ case_sealed_format() {
     [ "$(head -c 4 tree/sub/numbers.txt.dvc)" = EHFS ] || fail "--format compatible wrote another format"
 }
 
+# Ctrl-C while a file is being written: the run stops inside the file, with
+# status 130, and leaves neither a partial container nor a temporary file.
 case_interrupt_leaves_no_partial_output() {
     mkdir big
     for name in a b c; do

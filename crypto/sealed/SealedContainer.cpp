@@ -95,12 +95,14 @@ private:
 };
 
 // A pipeline slot starts with the record's place in the stream, which the
-// worker needs for the nonce: 8 bytes of index and the final flag. The
-// content follows at kSlotData; on reading, the record's length field sits
-// right before it, so the decrypted block size lands at 20 and the payload at
-// 24, where a buffer record's header fits in front of it without a copy.
+// worker needs for the nonce: 8 bytes of index and the final flag. On
+// reading, the record follows at kSlotData with its length field right before
+// it, so the decrypted block size lands at 20 and the payload at 24, where a
+// buffer record's header fits in front of it without a copy. On writing, the
+// block follows at kBlockData, aligned for the copies in and out of the kernel.
 constexpr std::size_t kSlotData = 20;
 constexpr std::size_t kSlotLength = kSlotData - kLengthSize;
+constexpr std::size_t kBlockData = 64;
 
 void PutSlotTag(Bytes& slot, std::uint64_t index, bool final)
 {
@@ -159,8 +161,8 @@ void SealBlock(TBlockJob& job, TPpmModel& model, const TRecordCipher& cipher, in
 {
     const std::uint64_t index = SlotIndex(job.input);
     const bool final = SlotFinal(job.input);
-    const std::uint8_t* block = job.input.data() + kSlotData;
-    const std::size_t size = job.input.size() - kSlotData;
+    const std::uint8_t* block = job.input.data() + kBlockData;
+    const std::size_t size = job.input.size() - kBlockData;
     std::uint8_t sizeField[kBlockSizeFieldSize];
     StoreLe32(sizeField, static_cast<std::uint32_t>(size));
 
@@ -337,10 +339,10 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
         while (!readAll && pipeline.HasFreeSlot()) {
             TBlockJob& job = pipeline.FreeSlot();
             const std::int64_t wanted = std::min(blockSize, size - readPosition);
-            job.input.resize(kSlotData + static_cast<std::size_t>(wanted));
+            job.input.resize(kBlockData + static_cast<std::size_t>(wanted));
             // A file that shrank while it was read is a read failure, not the
             // end: its original must not be replaced by a shorter copy.
-            if (input.ReadFull(job.input.data() + kSlotData, static_cast<std::size_t>(wanted)) != wanted) {
+            if (input.ReadFull(job.input.data() + kBlockData, static_cast<std::size_t>(wanted)) != wanted) {
                 job.error = std::make_exception_ptr(
                     EContainerError(TContainerErrorKind::ReadFailed, "Cannot read from file " + Quoted(source)));
                 pipeline.SubmitDone();
