@@ -15,11 +15,11 @@ struct TCryptOptions {
     bool originals = true;     // replace the originals, else write copies
     std::string outputFolder;  // copies mode: the chosen folder with a trailing '/'
     std::string password;      // Windows-1252 bytes
-    std::string passwordUtf8;  // the same password as typed (UTF-8), for sealed containers
-    bool sealed = false;       // encrypt into the sealed format instead of the compatible one
     int method = 0;            // compression method (encryption only)
     int deletionType = 0;      // 0 plain delete, 1..3 overwrite schemes, else keep
     unsigned threads = 0;      // container worker threads; 0: one per processor
+    std::string passwordUtf8;
+    bool sealed = false;
 };
 
 enum class TCryptFileResult {

@@ -6,6 +6,7 @@
 #include "crypto/container/CompressionMethod.h"
 #include "crypto/container/ContainerError.h"
 #include "crypto/sealed/SealedFormat.h"
+#include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/SafeOutputFile.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +69,13 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
     bool NotRegular() const { return m_notRegular; }
+    std::optional<TFileStamp> Stamp() const { return StampOfDescriptor(m_fd); }
+    // The permission bits of an output made from this file (never set-id or sticky).
+    mode_t PermissionBits() const
+    {
+        struct stat info{};
+        return fstat(m_fd, &info) == 0 ? (info.st_mode & 0777) : 0600;
+    }
     std::int64_t Size() const
     {
         struct stat info{};
@@ -289,7 +298,8 @@ void CheckHeader(THeaderVerdict verdict, const THeader& header, const std::strin
 } // namespace
 
 bool SealFile(const std::string& source, const std::string& dest, std::string_view passwordUtf8,
-              const ContainerProgress& progress, int method, unsigned threads, const TSealParams& params)
+              const ContainerProgress& progress, int method, unsigned threads, const TSealParams& params,
+              TExistingDestination existing)
 {
     if (method < 0 || method >= kMethodCount)
         throw EContainerError(TContainerErrorKind::CompressionFailed, "Compression error.");
@@ -301,6 +311,7 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
     TInputFile input(source);
     if (!input.IsOpen())
         Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", source);
+    const std::optional<TFileStamp> atStart = input.Stamp();
     const std::int64_t size = input.Size();
     if (size < 0)
         Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
@@ -322,7 +333,10 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
     const TRecordCipher cipher(keys, headerBytes);
 
     TSafeOutputFile output;
-    if (!output.Create(dest))
+    TSafeOutputOptions outputOptions;
+    outputOptions.existing = existing;
+    outputOptions.mode = input.PermissionBits();
+    if (!output.Create(dest, outputOptions))
         Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
     if (!output.Write(headerBytes.data(), headerBytes.size()))
         Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
@@ -369,6 +383,11 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
         if (CancelRequested(progress, position, size))
             return false; // the workers are joined and the temporary file goes with output
     }
+    // Data appended or edited in place during the read would be missing from
+    // the container, and the original may be deleted after it.
+    const std::optional<TFileStamp> now = input.Stamp();
+    if (!atStart || !now || !now->SameFileUnchanged(*atStart))
+        Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
     if (!output.Commit())
         Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
     return true;
@@ -380,6 +399,7 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
     TInputFile input(source);
     if (!input.IsOpen())
         Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", source);
+    const std::optional<TFileStamp> atStart = input.Stamp();
     const std::int64_t size = input.Size();
     THeaderBytes headerBytes{};
     const std::int64_t got = input.ReadFull(headerBytes.data(), headerBytes.size());
@@ -408,7 +428,9 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
     const TRecordCipher cipher(keys, headerBytes);
 
     TSafeOutputFile output;
-    if (!output.Create(dest))
+    TSafeOutputOptions outputOptions;
+    outputOptions.mode = input.PermissionBits(); // the restored file keeps the container's permissions
+    if (!output.Create(dest, outputOptions))
         Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
 
     const int method = header.method;
@@ -446,7 +468,11 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
             return false;
     }
     // The loop ends only after the record that reaches the end of the file
-    // was opened as the final one.
+    // was opened as the final one. A container that changed meanwhile may be
+    // deleted after this (originals mode), so it must still be the one read.
+    const std::optional<TFileStamp> now = input.Stamp();
+    if (!atStart || !now || !now->SameFileUnchanged(*atStart))
+        Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
     if (!output.Commit())
         Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
     return true;

@@ -10,6 +10,7 @@
 // sealed container \"name\".").
 
 #include "crypto/container/FileContainer.h"
+#include "platform/engine/SafeOutputFile.h"
 
 #include <cstdint>
 #include <string>
@@ -32,13 +33,16 @@ inline constexpr std::uint32_t kSealedMaxPasses = 16;
 inline constexpr std::uint32_t kSealedMaxLanes = 16;
 
 // Seals source into dest with compression method 0..9. The password is UTF-8
-// and must not be empty. dest appears (replacing an existing file) only when
-// complete. Returns true when done, false when the progress handler cancelled
-// (nothing is left behind then); throws EContainerError on failure. Blocks are
-// coded on up to `threads` workers (0: one per processor) as for the
-// compatible format.
+// and must not be empty. dest appears only when complete, with the source's
+// permission bits; an existing file of that name is replaced or, with
+// existing = Refuse, left alone and the sealing fails. A source that changes
+// while it is read fails ("File ... changed while it was being read.").
+// Returns true when done, false when the progress handler cancelled (nothing
+// is left behind then); throws EContainerError on failure. Blocks are coded on
+// up to `threads` workers (0: one per processor) as for the compatible format.
 bool SealFile(const std::string& source, const std::string& dest, std::string_view passwordUtf8,
-              const ContainerProgress& progress, int method, unsigned threads = 0, const TSealParams& params = {});
+              const ContainerProgress& progress, int method, unsigned threads = 0, const TSealParams& params = {},
+              TExistingDestination existing = TExistingDestination::Replace);
 
 // Restores a sealed container into dest. The header and the password are
 // checked before any output exists; the content goes to a private temporary

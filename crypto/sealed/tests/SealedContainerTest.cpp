@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 
@@ -296,19 +297,47 @@ TEST(SealedContainer, CancelAndFailuresLeaveNothing)
     EXPECT_FALSE(FileExists(dir / "m.dvc"));
 }
 
-TEST(SealedContainer, DecryptedOutputIsPrivateUntilComplete)
+TEST(SealedContainer, ExistingOutputPermissionsAndAChangingSource)
 {
-    // The restored file is created 0600 and gets the usual mode only on commit;
-    // here the finished file must carry the process's normal mode again.
+    TempDir dir;
+    const std::string source = dir.write("a.bin", AsString(MixedBytes(2 * 1048576 + 5, 9)));
+    chmod(source.c_str(), 0640);
+    // An existing container is left alone when replacing is refused.
+    const std::string kept = dir.write("kept.dvc", "alt");
+    EXPECT_THROW(SealFile(source, kept, kPassword, nullptr, 0, 1, kFast, TExistingDestination::Refuse),
+                 EContainerError);
+    EXPECT_EQ(TempDir::read(kept), "alt");
+    ASSERT_TRUE(SealFile(source, kept, kPassword, nullptr, 0, 1, kFast, TExistingDestination::Replace));
+    struct stat info{};
+    ASSERT_EQ(stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u); // the source's permission bits
+
+    // Data appended while the file is read fails the sealing; nothing is written.
+    const ContainerProgress append = [&source](double, bool&) {
+        std::ofstream(source, std::ios::binary | std::ios::app) << "mehr";
+    };
+    try {
+        SealFile(source, dir / "changed.dvc", kPassword, append, 0, 1, kFast);
+        ADD_FAILURE() << "sealed a changing file";
+    } catch (const EContainerError& error) {
+        EXPECT_EQ(error.Kind(), TContainerErrorKind::SourceChanged);
+        EXPECT_EQ(error.what(), "File \"" + source + "\" changed while it was being read.");
+    }
+    EXPECT_FALSE(FileExists(dir / "changed.dvc"));
+}
+
+TEST(SealedContainer, RestoredFileTakesTheContainersPermissions)
+{
+    // The restored file is written 0600 (or unnamed) and gets its mode only on
+    // commit: the container's permission bits, as the compatible format does.
     TempDir dir;
     const std::string source = dir.write("a.txt", "geheim");
     ASSERT_TRUE(SealFile(source, dir / "a.dvc", kPassword, nullptr, 0, 1, kFast));
+    chmod((dir / "a.dvc").c_str(), 0604);
     ASSERT_TRUE(OpenSealedFile(dir / "a.dvc", dir / "b.txt", kPassword, nullptr, 1));
     struct stat info{};
     ASSERT_EQ(stat((dir / "b.txt").c_str(), &info), 0);
-    const mode_t mask = umask(0);
-    umask(mask);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
 }
 
 TEST(SealedContainer, ProbeTellsTheFormats)
