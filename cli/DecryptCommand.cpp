@@ -56,8 +56,8 @@ int Decrypt(const TParsedArguments& arguments)
     if (!password)
         return session.ExitStatus();
     options.password = PasswordBytes(*password);
-    options.passwordUtf8 = *password;
     options.originals = !copiesTo.has_value();
+    options.passwordUtf8 = *password; // the sealed format takes the password as typed
     if (copiesTo)
         options.outputFolder = PreparedOutputFolder("copies-to", *copiesTo);
 

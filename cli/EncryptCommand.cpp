@@ -87,8 +87,8 @@ int Encrypt(const TParsedArguments& arguments)
     if (!password)
         return session.ExitStatus();
     options.password = PasswordBytes(*password);
-    options.passwordUtf8 = *password;
     options.originals = !copiesTo.has_value();
+    options.passwordUtf8 = *password; // the sealed format takes the password as typed
     if (copiesTo)
         options.outputFolder = PreparedOutputFolder("copies-to", *copiesTo);
 

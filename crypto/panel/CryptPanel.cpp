@@ -439,6 +439,7 @@ void TCryptPanel::RunEncryption()
     TCryptOptions options;
     options.method = MethodFromSettings(m_settings.CompressionType, m_settings.CompressionPriority);
     options.deletionType = m_settings.DeletionType;
+    options.sealed = m_settings.ContainerFormat == 1;
     LabelEncryptExecution->setText(kEncrypting);
     LabelEncryptCurrentInfo->setText(kEncrypting);
     LMDProgressEncrypt->setValue(0);
@@ -447,9 +448,8 @@ void TCryptPanel::RunEncryption()
     options.originals = !FlatRadioButtonEncryptCopies->isChecked();
     options.outputFolder = PreparedOutputFolder(FlatRadioButtonEncryptCopies, ElFolderNameEditEncrypt);
     options.password = PasswordBytes(FlatEditEncryptPassword);
-    options.passwordUtf8 = FlatEditEncryptPassword->text().toStdString();
-    options.sealed = m_settings.ContainerFormat == 1;
     TrsPanelEncrypt3->setEnabled(false);
+    options.passwordUtf8 = FlatEditEncryptPassword->text().toStdString(); // the sealed format's password
 
     const ContainerProgress progress = ProgressHandler(LMDProgressEncrypt, LMDProgressDecrypt);
     int successes = 0;
@@ -499,8 +499,8 @@ void TCryptPanel::RunDecryption()
     options.originals = !FlatRadioButtonDecryptCopies->isChecked();
     options.outputFolder = PreparedOutputFolder(FlatRadioButtonDecryptCopies, ElFolderNameEditDecrypt);
     options.password = PasswordBytes(FlatEditDecryptPassword);
-    options.passwordUtf8 = FlatEditDecryptPassword->text().toStdString();
     TrsPanelDecrypt3->setEnabled(false);
+    options.passwordUtf8 = FlatEditDecryptPassword->text().toStdString(); // the sealed format's password
 
     const ContainerProgress progress = ProgressHandler(LMDProgressEncrypt, LMDProgressDecrypt);
     int successes = 0;
