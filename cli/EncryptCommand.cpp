@@ -29,10 +29,14 @@ const TCommandDef kEncrypt = {
     "character set); others would all become '?'.\n"
     "\nMETHOD is a number 0..9 of the method table, or TYPE[:PRIORITY] with TYPE one of\n"
     "none, zlib, bzip2, ppm and PRIORITY one of speed, size, balanced (default: the\n"
-    "settings' priority). Without --method the settings' compression is used.\n",
+    "settings' priority). Without --method the settings' compression is used.\n"
+    "\n--format sealed writes the sealed format (password stretched with Argon2id, every\n"
+    "record authenticated with AES-256-GCM); decrypt reads both formats.\n",
     {
         {"copies-to", 'o', TArgument::Required, "DIR", "keep the originals, write the containers into DIR"},
         {"method", 'm', TArgument::Required, "METHOD", "compression method (see below)"},
+        {"format", 0, TArgument::Required, "FORMAT",
+         "container format: compatible (.dvc 4.02, the default unless the settings say sealed) or sealed"},
         {"delete", 0, TArgument::Required, "HOW",
          "how originals are deleted: plain, low (1 pass), normal (3 passes), high (7 passes)"},
         {"overwrite", 0, TArgument::None, nullptr, "replace an existing container of the output name"},
@@ -43,6 +47,7 @@ const TCommandDef kEncrypt = {
 const std::vector<std::string> kCompressionTypes = {"none", "zlib", "bzip2", "ppm"};
 const std::vector<std::string> kPriorities = {"speed", "size", "balanced"};
 const std::vector<std::string> kDeletions = {"plain", "low", "normal", "high"};
+const std::vector<std::string> kFormats = {"compatible", "sealed"};
 
 int ParseMethod(const std::string& text, const TSettings& settings)
 {
@@ -62,6 +67,7 @@ int Encrypt(const TParsedArguments& arguments)
     TCryptOptions options;
     options.method = MethodFromSettings(settings.CompressionType, settings.CompressionPriority);
     options.deletionType = settings.DeletionType;
+    options.sealed = settings.ContainerFormat == 1;
     TPasswordSource passwordSource;
     std::optional<std::string> copiesTo;
     for (const auto& [name, value] : arguments.options) {
@@ -71,6 +77,8 @@ int Encrypt(const TParsedArguments& arguments)
             copiesTo = *value;
         else if (name == "method")
             options.method = ParseMethod(*value, settings);
+        else if (name == "format")
+            options.sealed = ParseChoice(name, *value, kFormats) == 1;
         else if (name == "delete")
             options.deletionType = static_cast<int>(ParseChoice(name, *value, kDeletions));
         else if (name == "overwrite")
@@ -80,7 +88,7 @@ int Encrypt(const TParsedArguments& arguments)
         throw EUsageError("no files or folders given");
 
     const std::optional<std::string> password = ReadPassword(passwordSource, /*confirm=*/true);
-    if (password && !PasswordFitsCompatibleFormat(*password))
+    if (password && !options.sealed && !PasswordFitsCompatibleFormat(*password))
         throw EUsageError("the password contains characters outside Windows-1252, which the container format "
                           "cannot keep apart (they would all become '?')");
     TSession session(kEncrypt.name, arguments.quiet);

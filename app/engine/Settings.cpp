@@ -19,6 +19,7 @@ constexpr Range kRanges[] = {
     {kSettingCompressionType, 0, 3, 1},
     {kSettingCompressionPriority, 0, 2, 0},
     {kSettingDeletionType, 0, 3, 0},
+    {kSettingContainerFormat, 0, 1, 0},
 };
 
 std::optional<long long> ParseWholeNumber(const std::string& text)
@@ -70,9 +71,9 @@ std::string SettingsFilePath()
 
 TSettings ReadSettingsFile(const std::string& path)
 {
-    std::optional<long long> values[5];
-    const char* names[5] = {kSettingCompressionType, kSettingCompressionPriority, kSettingDeletionType,
-                            kSettingIgnoreZerofiles, kSettingCheckUpdate};
+    std::optional<long long> values[6];
+    const char* names[6] = {kSettingCompressionType, kSettingCompressionPriority, kSettingDeletionType,
+                            kSettingIgnoreZerofiles, kSettingCheckUpdate, kSettingContainerFormat};
     std::ifstream in(path);
     std::string line;
     bool inGeneral = true;
@@ -88,7 +89,7 @@ TSettings ReadSettingsFile(const std::string& path)
         if (!inGeneral || eq == std::string::npos)
             continue;
         const std::string key = Trim(line.substr(0, eq));
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 6; ++i)
             if (key == names[i])
                 values[i] = ParseWholeNumber(Trim(line.substr(eq + 1)));
     }
@@ -98,6 +99,7 @@ TSettings ReadSettingsFile(const std::string& path)
     settings.DeletionType = SettingOrDefault(names[2], values[2]);
     settings.IgnoreZerofiles = SettingOrDefault(names[3], values[3]) != 0;
     settings.CheckUpdate = SettingOrDefault(names[4], values[4]) != 0;
+    settings.ContainerFormat = SettingOrDefault(names[5], values[5]);
     return settings;
 }
 

@@ -14,6 +14,7 @@ struct TSettings {
     int DeletionType = 0;        // 0 plain delete, 1..3 overwrite schemes
     bool IgnoreZerofiles = true;
     bool CheckUpdate = true;
+    int ContainerFormat = 0;     // new containers: 0 compatible (.dvc 4.02), 1 sealed
 };
 
 // Value names as stored.
@@ -22,6 +23,7 @@ inline constexpr const char* kSettingCompressionPriority = "CompressionPriority"
 inline constexpr const char* kSettingDeletionType = "DeletionType";
 inline constexpr const char* kSettingIgnoreZerofiles = "IgnoreZerofiles";
 inline constexpr const char* kSettingCheckUpdate = "CheckUpdate";
+inline constexpr const char* kSettingContainerFormat = "ContainerFormat";
 
 // Reads one stored number for a field: a value that is not a whole number, or
 // lies outside the field's range, gives the field's default.

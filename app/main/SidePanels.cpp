@@ -83,6 +83,13 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     FlatCheckBoxSettingsZerofiles->setChecked(true);
     zero->addWidget(FlatCheckBoxSettingsZerofiles);
 
+    auto* format = TToolPanel::AddSection(layout, QStringLiteral("5"), QStringLiteral("Containerformat"),
+        QStringLiteral("Wählen Sie bitte das Format neuer verschlüsselter Dateien. Entschlüsselt werden beide Formate."));
+    FlatComboBoxSettingsContainerFormat = new QComboBox;
+    FlatComboBoxSettingsContainerFormat->setObjectName(QStringLiteral("FlatComboBoxSettingsContainerFormat"));
+    FlatComboBoxSettingsContainerFormat->addItems({QStringLiteral("Kompatibel (.dvc 4.02)"), QStringLiteral("Versiegelt")});
+    format->addWidget(FlatComboBoxSettingsContainerFormat);
+
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -108,6 +115,7 @@ void TSettingsPanel::ShowFields(const TSettings& fields)
     priorities[fields.CompressionPriority]->setChecked(true);
     FlatComboBoxSettingsDeletion->setCurrentIndex(fields.DeletionType);
     FlatCheckBoxSettingsZerofiles->setChecked(fields.IgnoreZerofiles);
+    FlatComboBoxSettingsContainerFormat->setCurrentIndex(fields.ContainerFormat);
 }
 
 void TSettingsPanel::ReadFields(TSettings& fields) const
@@ -121,6 +129,7 @@ void TSettingsPanel::ReadFields(TSettings& fields) const
                                                                               : 2;
     fields.DeletionType = FlatComboBoxSettingsDeletion->currentIndex();
     fields.IgnoreZerofiles = FlatCheckBoxSettingsZerofiles->isChecked();
+    fields.ContainerFormat = FlatComboBoxSettingsContainerFormat->currentIndex();
 }
 
 TInfoPanel::TInfoPanel(const QString& rightsNotice, const QString& version, QWidget* parent) : QWidget(parent)

@@ -32,6 +32,7 @@ public:
     QRadioButton* FlatRadioButtonSettingsBalanced;
     QComboBox* FlatComboBoxSettingsDeletion;
     QCheckBox* FlatCheckBoxSettingsZerofiles;
+    QComboBox* FlatComboBoxSettingsContainerFormat;
     QPushButton* LMDMMButtonSettingsCancel;
     QPushButton* LMDMMButtonSettingsApply;
 };

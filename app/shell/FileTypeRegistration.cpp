@@ -21,8 +21,8 @@ namespace dorvane {
 const std::vector<TFileType>& DorvaneFileTypes()
 {
     static const std::vector<TFileType> types = {
-        {".dvc", "application/x-dorvane-encrypted", "Verschlüsseltes Dokument", "EHFS"},
-        {".dvp", "application/x-dorvane-part", "Aufgeteiltes Dokument", ""},
+        {".dvc", "application/x-dorvane-encrypted", "Verschlüsseltes Dokument", "EHFS", "DVSEALED"},
+        {".dvp", "application/x-dorvane-part", "Aufgeteiltes Dokument", "", ""},
     };
     return types;
 }
@@ -137,9 +137,13 @@ std::string MimePackage(const std::vector<const TFileType*>& ownTypes)
         xml += "  <mime-type type=\"" + XmlEscaped(type->mimeType) + "\">\n";
         xml += "    <comment>" + XmlEscaped(type->description) + "</comment>\n";
         xml += "    <comment xml:lang=\"de\">" + XmlEscaped(type->description) + "</comment>\n";
-        if (!type->magic.empty())
-            xml += "    <magic priority=\"50\">\n      <match type=\"string\" offset=\"0\" value=\"" +
-                   XmlEscaped(type->magic) + "\"/>\n    </magic>\n";
+        if (!type->magic.empty()) {
+            xml += "    <magic priority=\"50\">\n";
+            for (const std::string& magic : {type->magic, type->otherMagic})
+                if (!magic.empty())
+                    xml += "      <match type=\"string\" offset=\"0\" value=\"" + XmlEscaped(magic) + "\"/>\n";
+            xml += "    </magic>\n";
+        }
         xml += "    <glob pattern=\"*" + XmlEscaped(type->extension) + "\"/>\n";
         // A theme without our icons falls back to the generic archive icon.
         xml += "    <icon name=\"" + XmlEscaped(MimeTypeIconName(type->mimeType)) + "\"/>\n";

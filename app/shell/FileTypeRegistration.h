@@ -14,6 +14,7 @@ struct TFileType {
     std::string mimeType;    // our own type, used unless the extension already has one
     std::string description; // "Verschlüsseltes Dokument"
     std::string magic;       // leading bytes that identify the content, or empty
+    std::string otherMagic;  // a second format of the same type, or empty
 };
 
 // ".dvc" first, then ".dvp".

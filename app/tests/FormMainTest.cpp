@@ -171,6 +171,9 @@ private slots:
             form.SettingsPanel()->FlatRadioButtonSettingsSize->setChecked(true);
             form.SettingsPanel()->FlatComboBoxSettingsDeletion->setCurrentIndex(3);
             form.SettingsPanel()->FlatCheckBoxSettingsZerofiles->setChecked(false);
+            QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsContainerFormat->currentText(),
+                     QStringLiteral("Kompatibel (.dvc 4.02)"));
+            form.SettingsPanel()->FlatComboBoxSettingsContainerFormat->setCurrentIndex(1);
             QTest::mouseClick(form.SettingsPanel()->LMDMMButtonSettingsApply, Qt::LeftButton);
             QVERIFY(!form.SettingsPanel()->isVisible());
             QVERIFY(form.ToolButton(Tool::Search)->isEnabled());
@@ -183,6 +186,8 @@ private slots:
         QCOMPARE(again.Settings.CompressionPriority, 1);
         QCOMPARE(again.Settings.DeletionType, 3);
         QVERIFY(!again.Settings.IgnoreZerofiles);
+        QCOMPARE(again.Settings.ContainerFormat, 1);
+        QCOMPARE(again.SettingsPanel()->FlatComboBoxSettingsContainerFormat->currentText(), QStringLiteral("Versiegelt"));
         QVERIFY(again.SettingsPanel()->FlatRadioButtonSettingsBZip->isChecked());
         QSettings stored(SettingsStore::FilePath(), QSettings::IniFormat);
         QVERIFY(!stored.contains(QStringLiteral("CheckUpdate")));

@@ -15,6 +15,7 @@ TEST(SettingsFile, MissingFileGivesDefaults)
     EXPECT_EQ(s.DeletionType, 0);
     EXPECT_TRUE(s.IgnoreZerofiles);
     EXPECT_TRUE(s.CheckUpdate);
+    EXPECT_EQ(s.ContainerFormat, 0); // compatible
 }
 
 TEST(SettingsFile, ReadsValuesAndSpoiledValuesFallBackAlone)
@@ -33,4 +34,13 @@ TEST(SettingsFile, ReadsValuesAndSpoiledValuesFallBackAlone)
     EXPECT_EQ(s.DeletionType, 0);        // out of range: default
     EXPECT_FALSE(s.IgnoreZerofiles);
     EXPECT_TRUE(s.CheckUpdate); // any number other than 0 is true
+}
+
+TEST(SettingsFile, ContainerFormatIsCompatibleOrSealed)
+{
+    TempDir dir;
+    for (const auto& [text, expected] : {std::pair{"1", 1}, std::pair{"0", 0}, std::pair{"2", 0}, std::pair{"x", 0}}) {
+        const std::string path = dir.write("Dorvane.conf", std::string("[General]\nContainerFormat=") + text + "\n");
+        EXPECT_EQ(ReadSettingsFile(path).ContainerFormat, expected) << text;
+    }
 }

@@ -176,6 +176,32 @@ case_wrong_password() {
     [ "$(ls tree | wc -l)" -eq 4 ] || fail "stray files after a wrong password: $(ls tree)"
 }
 
+# --format sealed (or the setting) writes sealed containers; decrypt reads them
+# without being told, a non-ASCII password counts as typed, and a cut or
+# wrongly opened one names the format.
+case_sealed_format() {
+    make_tree
+    printf 'Schlüssel€\n' >pw
+    printf 'Schl?ssel?\n' >lossy
+    expect_status 0 "$CLI" encrypt -q --format sealed --password-file=pw tree/random.bin tree/empty.txt
+    [ "$(head -c 8 tree/random.bin.dvc)" = DVSEALED ] || fail "--format sealed wrote another format"
+    cp tree/random.bin.dvc kept.dvc
+    expect_status 1 "$CLI" decrypt -q --password-file=lossy tree/random.bin.dvc
+    expect_grep 'Wrong password for sealed container' err.txt
+    head -c 5000 kept.dvc >tree/cut.bin.dvc
+    expect_status 1 "$CLI" decrypt -q --password-file=pw tree/cut.bin.dvc
+    expect_grep 'has been damaged or cut' err.txt
+    expect_missing tree/cut.bin
+    expect_status 0 "$CLI" decrypt -q --password-file=pw tree/random.bin.dvc tree/empty.txt.dvc
+    expect_same tree/random.bin original/random.bin
+    expect_same tree/empty.txt original/empty.txt
+    mkdir -p config/Velbrook && printf '[General]\nContainerFormat=1\n' >config/Velbrook/Dorvane.conf
+    expect_status 0 "$CLI" encrypt -q --password-file=pw tree/sub/deeper/one.txt
+    [ "$(head -c 8 tree/sub/deeper/one.txt.dvc)" = DVSEALED ] || fail "the setting did not pick the sealed format"
+    expect_status 0 "$CLI" encrypt -q --format compatible --password-file=pw tree/sub/numbers.txt
+    [ "$(head -c 4 tree/sub/numbers.txt.dvc)" = EHFS ] || fail "--format compatible wrote another format"
+}
+
 # Ctrl-C while a file is being written: the run stops inside the file, with
 # status 130, and leaves neither a partial container nor a temporary file.
 case_interrupt_leaves_no_partial_output() {

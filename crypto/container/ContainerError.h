@@ -19,6 +19,8 @@ enum class TContainerErrorKind {
     PasswordWrong,     // "Cannot decrypt file "...". Invalid password."
     RecordHeaderShort, // "Cannot read buffer header from file "..."
     RecordShort,       // "Cannot read buffer from file "..."
+    Damaged,           // a sealed container fails its checks: changed, reordered or cut
+    KeyDerivationFailed, // a sealed container's key could not be derived (memory, above all)
     CompressionFailed, // "Compression error."
     DecompressionFailed, // "Decompression error."
     InvalidLength,     // "DecompressAndDecryptBuffer error: Invalid length of compressed data"

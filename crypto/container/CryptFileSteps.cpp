@@ -1,6 +1,7 @@
 #include "crypto/container/CryptFileSteps.h"
 
 #include "crypto/container/ContainerError.h"
+#include "crypto/sealed/SealedContainer.h"
 #include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/Text.h"
@@ -110,11 +111,15 @@ TCryptFileResult EncryptOneFile(const std::string& source, const TCryptOptions& 
         const auto times = GetFileTimes(source);
         if (FileIsEncrypted(source)) // a container is not encrypted again
             return Outcome(TCryptFileResult::Failed, out, "the file already is an encrypted container");
+        if (FileIsSealedContainer(source))
+            return Outcome(TCryptFileResult::Failed, out, "the file already is a sealed container");
         out.output = EncryptedOutputName(source, options);
         const TExistingDestination existing =
             options.overwriteExisting ? TExistingDestination::Replace : TExistingDestination::Refuse;
-        if (!CompressAndEncryptFile(source, out.output, options.password, progress, options.method, options.threads,
-                                    existing))
+        if (!(options.sealed ? SealFile(source, out.output, options.passwordUtf8, progress, options.method,
+                                        options.threads, {}, existing)
+                             : CompressAndEncryptFile(source, out.output, options.password, progress, options.method,
+                                                      options.threads, existing)))
             return Outcome(TCryptFileResult::Cancelled, out, "cancelled");
         out.outputWritten = true;
         CopyFileTimes(times, out.output);
@@ -143,7 +148,8 @@ TCryptFileResult DecryptOneFile(const std::string& container, const TCryptOption
     try {
         const std::optional<TFileStamp> read = StampOf(container);
         const auto times = GetFileTimes(container);
-        if (!FileIsContainer(container))
+        const bool sealed = FileIsSealedContainer(container);
+        if (!sealed && !FileIsContainer(container))
             return Outcome(TCryptFileResult::Failed, out,
                            FileExists(container)
                                ? "File \"" + container + "\" is not an encrypted container file or has invalid header."
@@ -152,7 +158,8 @@ TCryptFileResult DecryptOneFile(const std::string& container, const TCryptOption
             return Outcome(TCryptFileResult::Failed, out,
                            "the name does not end in .dvc, so there is no name for the restored file");
         out.output = DecryptedOutputName(container, options);
-        if (!DecompressAndDecryptFile(container, out.output, options.password, progress, options.threads))
+        if (!(sealed ? OpenSealedFile(container, out.output, options.passwordUtf8, progress, options.threads)
+                     : DecompressAndDecryptFile(container, out.output, options.password, progress, options.threads)))
             return Outcome(TCryptFileResult::Cancelled, out, "cancelled");
         out.outputWritten = true;
         CopyFileTimes(times, out.output);

@@ -402,6 +402,8 @@ void TCryptPanel::UpdatePasswordStrength()
 
 bool TCryptPanel::EncryptPasswordFits() const
 {
+    if (m_settings.ContainerFormat == 1) // the sealed format keeps every character
+        return true;
     return PasswordFitsCompatibleFormat(TypedPassword(FlatEditEncryptPassword)) &&
            PasswordFitsCompatibleFormat(TypedPassword(FlatEditEncryptPasswordRepeat));
 }
@@ -542,6 +544,7 @@ void TCryptPanel::RunEncryption()
     TCryptOptions options;
     options.method = MethodFromSettings(m_settings.CompressionType, m_settings.CompressionPriority);
     options.deletionType = m_settings.DeletionType;
+    options.sealed = m_settings.ContainerFormat == 1;
     LabelEncryptExecution->setText(kEncrypting);
     LabelEncryptCurrentInfo->setText(kEncrypting);
     LMDProgressEncrypt->setValue(0);

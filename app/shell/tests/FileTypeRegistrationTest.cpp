@@ -41,6 +41,7 @@ TEST(FileTypeRegistration, WritesPackageDesktopEntryAndDefaultsOnce)
     EXPECT_TRUE(Contains(package, "<comment>Verschlüsseltes Dokument</comment>"));
     EXPECT_TRUE(Contains(package, "<comment>Aufgeteiltes Dokument</comment>"));
     EXPECT_TRUE(Contains(package, "<match type=\"string\" offset=\"0\" value=\"EHFS\"/>"));
+    EXPECT_TRUE(Contains(package, "<match type=\"string\" offset=\"0\" value=\"DVSEALED\"/>"));
 
     const std::string entry = TempDir::read(where.dataHome + "applications/dorvane.desktop");
     EXPECT_TRUE(Contains(entry, "\nExec=\"/opt/Dorvane 1/dorvane\" %f\n"));
@@ -106,6 +107,7 @@ TEST(FileTypeRegistration, PackageIsAcceptedByTheMimeDatabase)
     const std::string globs = TempDir::read(where.dataHome + "mime/globs2");
     EXPECT_TRUE(Contains(globs, ":application/x-dorvane-encrypted:*.dvc"));
     EXPECT_TRUE(Contains(globs, ":application/x-dorvane-part:*.dvp"));
+    EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "mime/magic"), "DVSEALED"));
     EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "mime/magic"), "EHFS"));
     // File managers find the type icons by these names.
     const std::string icons = TempDir::read(where.dataHome + "mime/icons");

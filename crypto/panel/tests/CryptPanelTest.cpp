@@ -10,6 +10,7 @@
 #include "crypto/container/Containers.h"
 #include "crypto/panel/CryptPanel.h"
 #include "crypto/panel/PasswordStrength.h"
+#include "crypto/sealed/SealedContainer.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/Text.h"
 #include "shredder/engine/FileShredder.h"
@@ -489,6 +490,51 @@ private slots:
         QVERIFY(!tool.panel.BackButton()->isEnabled());
         QVERIFY(FileExists(dir / "daten/a.txt"));
         QVERIFY(!FileExists(dir / "daten/a.txt.dvc"));
+    }
+
+    // With the sealed format chosen in the settings, new containers are
+    // sealed under the password as typed (beyond Windows-1252 here); a failed
+    // row tells why, naming the format.
+    void sealedFormatFromTheSettings()
+    {
+        TempDir dir;
+        dir.write("daten/a.txt", "Alpha");
+        Tool tool;
+        tool.settings.ContainerFormat = 1;
+        tool.panel.Activate();
+        tool.Next();
+        tool.panel.ShellTree()->SetChecked(dir / "daten", true);
+        tool.Next();
+        tool.Type("FlatEditEncryptPassword", "Grüße€ 𝄞");
+        tool.Type("FlatEditEncryptPasswordRepeat", "Grüße€ 𝄞");
+        tool.Next();
+        QCOMPARE(tool.Marks("ListViewEncryptExecuting"), QStringList{"ok"});
+        const std::string container = dir / "daten/a.txt.dvc";
+        QVERIFY(FileIsSealedContainer(container));
+
+        tool.Next();
+        tool.Find<QRadioButton>("FlatRadioButtonCryptDecrypt")->setChecked(true);
+        tool.Next();
+        tool.panel.DecryptSelection()->AddPath(container);
+        tool.panel.DecryptSelection()->UpdateSelectionCount();
+        tool.Next();
+        tool.Type("FlatEditDecryptPassword", "Grüße€ ?"); // what Windows-1252 would have made of it
+        tool.Next();
+        QCOMPARE(tool.Marks("ListViewDecryptExecuting"), QStringList{"failed"});
+        QCOMPARE(ui::ReasonOf(tool.Find<QTreeWidget>("ListViewDecryptExecuting")->topLevelItem(0)),
+                 QString::fromStdString("Wrong password for sealed container \"" + container + "\"."));
+        QVERIFY(FileExists(container));
+
+        tool.Next();
+        tool.Find<QRadioButton>("FlatRadioButtonCryptDecrypt")->setChecked(true);
+        tool.Next();
+        tool.panel.DecryptSelection()->AddPath(container);
+        tool.panel.DecryptSelection()->UpdateSelectionCount();
+        tool.Next();
+        tool.Type("FlatEditDecryptPassword", "Grüße€ 𝄞");
+        tool.Next();
+        QCOMPARE(tool.Marks("ListViewDecryptExecuting"), QStringList{"ok"});
+        QCOMPARE(TempDir::read(dir / "daten/a.txt"), std::string("Alpha"));
     }
 };
 

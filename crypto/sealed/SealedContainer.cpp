@@ -1,0 +1,496 @@
+#include "crypto/sealed/SealedContainer.h"
+
+#include "crypto/container/BlockPipeline.h"
+#include "crypto/container/BufferContainer.h"
+#include "crypto/container/Bytes.h"
+#include "crypto/container/CompressionMethod.h"
+#include "crypto/container/ContainerError.h"
+#include "crypto/sealed/SealedFormat.h"
+#include "platform/engine/FileStamp.h"
+#include "platform/engine/FileSystem.h"
+#include "platform/engine/SafeOutputFile.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorvane {
+
+namespace {
+
+using namespace sealed;
+
+std::string Quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+[[noreturn]] void Fail(TContainerErrorKind kind, const std::string& text, const std::string& name,
+                       const std::string& tail = {})
+{
+    throw EContainerError(kind, text + Quoted(name) + tail);
+}
+
+EContainerError DamagedError(const std::string& source)
+{
+    return EContainerError(TContainerErrorKind::Damaged, "Sealed container " + Quoted(source) +
+                                                             " has been damaged or cut.");
+}
+
+// A read-only handle on a regular file (a pipe or a device is refused: one
+// would block the run, the other has no end), closed on every path.
+class TInputFile final {
+public:
+    explicit TInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    {
+        struct stat info{};
+        if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            close(m_fd);
+            m_fd = -1;
+            m_notRegular = true;
+        }
+        if (m_fd >= 0)
+            (void)posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    ~TInputFile()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    bool NotRegular() const { return m_notRegular; }
+    std::optional<TFileStamp> Stamp() const { return StampOfDescriptor(m_fd); }
+    // The permission bits of an output made from this file (never set-id or sticky).
+    mode_t PermissionBits() const
+    {
+        struct stat info{};
+        return fstat(m_fd, &info) == 0 ? (info.st_mode & 0777) : 0600;
+    }
+    std::int64_t Size() const
+    {
+        struct stat info{};
+        return fstat(m_fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+    }
+    // Reads until size bytes are in or the file ends; -1 on an error.
+    std::int64_t ReadFull(std::uint8_t* data, std::size_t size)
+    {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = read(m_fd, data + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<std::int64_t>(done);
+    }
+
+private:
+    int m_fd;
+    bool m_notRegular = false;
+};
+
+// A pipeline slot starts with the record's place in the stream, which the
+// worker needs for the nonce: 8 bytes of index and the final flag. On
+// reading, the record follows at kSlotData with its length field right before
+// it, so the decrypted block size lands at 20 and the payload at 24, where a
+// buffer record's header fits in front of it without a copy. On writing, the
+// block follows at kBlockData, aligned for the copies in and out of the kernel.
+constexpr std::size_t kSlotData = 20;
+constexpr std::size_t kSlotLength = kSlotData - kLengthSize;
+constexpr std::size_t kBlockData = 64;
+
+void PutSlotTag(Bytes& slot, std::uint64_t index, bool final)
+{
+    for (int i = 0; i < 8; ++i)
+        slot[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(index >> (8 * i));
+    slot[8] = final ? 1 : 0;
+}
+
+std::uint64_t SlotIndex(const Bytes& slot)
+{
+    std::uint64_t index = 0;
+    for (int i = 7; i >= 0; --i)
+        index = (index << 8) | slot[static_cast<std::size_t>(i)];
+    return index;
+}
+
+bool SlotFinal(const Bytes& slot)
+{
+    return slot[8] != 0;
+}
+
+double Percent(std::int64_t position, std::int64_t size)
+{
+    return std::nearbyint(100.0 * static_cast<double>(position) / static_cast<double>(size));
+}
+
+bool CancelRequested(const ContainerProgress& progress, std::int64_t position, std::int64_t size)
+{
+    if (!progress || size <= 0)
+        return false;
+    bool cancel = false;
+    progress(Percent(position, size), cancel);
+    return cancel;
+}
+
+// As for the compatible format: one worker per processor, but PPM models of
+// all workers together within a quarter of the memory.
+unsigned WorkerCount(unsigned requested, int method)
+{
+    const unsigned threads = ContainerThreadCount(requested);
+    const TMethodParameters parameters = MethodParameters(method);
+    if (requested != 0 || parameters.family != TCompressorFamily::Ppm)
+        return threads;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return threads;
+    const std::uint64_t budget = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
+    const std::uint64_t perModel = static_cast<std::uint64_t>(parameters.memoryMb) * 1024 * 1024;
+    return static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, budget / perModel)));
+}
+
+// Writer: codes the block in job.input (after the slot tag) into a record.
+// job.view points at the record's first byte (its length field).
+void SealBlock(TBlockJob& job, TPpmModel& model, const TRecordCipher& cipher, int method, std::uint32_t blockSize)
+{
+    const std::uint64_t index = SlotIndex(job.input);
+    const bool final = SlotFinal(job.input);
+    const std::uint8_t* block = job.input.data() + kBlockData;
+    const std::size_t size = job.input.size() - kBlockData;
+    std::uint8_t sizeField[kBlockSizeFieldSize];
+    StoreLe32(sizeField, static_cast<std::uint32_t>(size));
+
+    if (method == 0 || size == 0) {
+        // Stored: the block goes into the cipher as it was read.
+        job.output.resize(kLengthSize + kBlockSizeFieldSize + size + kTagSize);
+        StoreLe32(job.output.data(), static_cast<std::uint32_t>(kBlockSizeFieldSize + size + kTagSize));
+        job.ok = cipher.Seal(index, final, sizeField, sizeof sizeField, block, size, job.output.data() + kLengthSize);
+        job.view = job.output.data();
+        job.viewSize = job.output.size();
+        return;
+    }
+    // The buffer record's compressor, without its cipher; the last 8 bytes of
+    // its 24-byte header make room for the length and the block size.
+    if (!CompressAndEncryptBuffer(block, static_cast<std::int64_t>(size), job.output, {}, method, true, model))
+        return;
+    const std::size_t payload = job.output.size() - kRecordHeaderSize;
+    if (payload > MaxPayloadSize(blockSize))
+        return; // a reader would refuse it
+    job.output.resize(job.output.size() + kTagSize);
+    std::uint8_t* record = job.output.data() + kRecordHeaderSize - kLengthSize - kBlockSizeFieldSize;
+    StoreLe32(record, static_cast<std::uint32_t>(kBlockSizeFieldSize + payload + kTagSize));
+    std::memcpy(record + kLengthSize, sizeField, sizeof sizeField);
+    std::uint8_t* text = record + kLengthSize;
+    job.ok = cipher.Seal(index, final, text, kBlockSizeFieldSize + payload, nullptr, 0, text);
+    job.view = record;
+    job.viewSize = kLengthSize + kBlockSizeFieldSize + payload + kTagSize;
+}
+
+// Reader: opens the record in job.input and decodes its block into job.view.
+// Every failure is the damaged-container error: with the key check passed,
+// a record that does not authenticate was changed, moved or cut off.
+void OpenRecord(TBlockJob& job, TPpmModel& model, const TRecordCipher& cipher, int method, std::uint32_t blockSize,
+                const std::string& source)
+{
+    const std::uint64_t index = SlotIndex(job.input);
+    const bool final = SlotFinal(job.input);
+    std::uint8_t* text = job.input.data() + kSlotData;
+    const std::size_t sealedSize = job.input.size() - kSlotData;
+    if (!cipher.Open(index, final, text, sealedSize))
+        throw DamagedError(source);
+    const std::uint32_t size = LoadLe32(text);
+    const std::size_t payload = sealedSize - kTagSize - kBlockSizeFieldSize;
+    // Every block but the last is whole; only an empty file has an empty block.
+    const bool sizeFits = final ? size <= blockSize && (size > 0 || (index == 0 && payload == 0)) : size == blockSize;
+    if (!sizeFits)
+        throw DamagedError(source);
+    std::uint8_t* payloadData = text + kBlockSizeFieldSize;
+    if (method == 0 || size == 0) {
+        if (payload != size)
+            throw DamagedError(source);
+        job.view = payloadData;
+        job.viewSize = size;
+        job.ok = true;
+        return;
+    }
+    TBufferHeader header;
+    header.payloadSize = static_cast<std::uint32_t>(payload);
+    header.uncompressedSize = size;
+    header.method = static_cast<std::uint8_t>(method);
+    std::uint8_t* record = payloadData - kRecordHeaderSize;
+    WriteBufferHeader(header, record);
+    if (!DecompressAndDecryptBuffer(record, static_cast<std::int64_t>(kRecordHeaderSize + payload), job.output, {},
+                                    model) ||
+        job.output.size() != size)
+        throw DamagedError(source);
+    job.view = job.output.data();
+    job.viewSize = job.output.size();
+    job.ok = true;
+}
+
+// Reads the next record into a slot and moves position past it. A record
+// that cannot be in a whole file (too short, too long, beyond the end) is
+// the damaged error; a read that fails is the read error.
+std::exception_ptr ReadRecord(TInputFile& input, TBlockJob& job, std::uint64_t index, std::int64_t& position,
+                              std::int64_t size, std::uint32_t blockSize, const std::string& source)
+{
+    const std::int64_t remaining = size - position;
+    if (remaining < static_cast<std::int64_t>(kMinRecordSize))
+        return std::make_exception_ptr(DamagedError(source));
+    std::uint8_t lengthField[kLengthSize];
+    if (input.ReadFull(lengthField, sizeof lengthField) != static_cast<std::int64_t>(sizeof lengthField))
+        return std::make_exception_ptr(
+            EContainerError(TContainerErrorKind::ReadFailed, "Cannot read from file " + Quoted(source)));
+    const std::uint32_t length = LoadLe32(lengthField);
+    const std::int64_t available = remaining - static_cast<std::int64_t>(kLengthSize);
+    if (length < kBlockSizeFieldSize + kTagSize || length > kBlockSizeFieldSize + MaxPayloadSize(blockSize) + kTagSize ||
+        static_cast<std::int64_t>(length) > available)
+        return std::make_exception_ptr(DamagedError(source));
+    const bool final = static_cast<std::int64_t>(length) == available;
+    job.input.resize(kSlotData + length);
+    PutSlotTag(job.input, index, final);
+    std::memcpy(job.input.data() + kSlotLength, lengthField, sizeof lengthField);
+    if (input.ReadFull(job.input.data() + kSlotData, length) != static_cast<std::int64_t>(length))
+        return std::make_exception_ptr(
+            EContainerError(TContainerErrorKind::ReadFailed, "Cannot read from file " + Quoted(source)));
+    position += static_cast<std::int64_t>(kLengthSize + length);
+    job.position = position;
+    return nullptr;
+}
+
+void CheckHeader(THeaderVerdict verdict, const THeader& header, const std::string& source)
+{
+    switch (verdict) {
+    case THeaderVerdict::Ok:
+        return;
+    case THeaderVerdict::NotSealed:
+        Fail(TContainerErrorKind::InvalidHeader, "File ", source, " is not a sealed container file or has invalid header.");
+    case THeaderVerdict::UnknownVersion:
+        Fail(TContainerErrorKind::InvalidHeader, "Sealed container ", source,
+             " has a format version that this program cannot read.");
+    case THeaderVerdict::Damaged:
+        Fail(TContainerErrorKind::Damaged, "Sealed container ", source, " has been damaged: its header fails its checksum.");
+    case THeaderVerdict::Invalid:
+        Fail(TContainerErrorKind::InvalidHeader, "Sealed container ", source, " has an invalid header.");
+    case THeaderVerdict::BeyondLimits:
+        Fail(TContainerErrorKind::InvalidHeader, "Sealed container ", source,
+             " asks for a key derivation beyond the limits of this program (" +
+                 std::to_string(header.params.memoryKiB) + " KiB, " + std::to_string(header.params.passes) +
+                 " passes, " + std::to_string(header.params.lanes) + " lanes).");
+    }
+}
+
+} // namespace
+
+bool SealFile(const std::string& source, const std::string& dest, std::string_view passwordUtf8,
+              const ContainerProgress& progress, int method, unsigned threads, const TSealParams& params,
+              TExistingDestination existing)
+{
+    if (method < 0 || method >= kMethodCount)
+        throw EContainerError(TContainerErrorKind::CompressionFailed, "Compression error.");
+    if (const std::string problem = ParamsProblem(params); !problem.empty())
+        Fail(TContainerErrorKind::KeyDerivationFailed, "Key derivation for sealed container ", dest,
+             " refused: " + problem + ".");
+    if (passwordUtf8.empty())
+        Fail(TContainerErrorKind::PasswordMissing, "Cannot seal file ", source, ". Please specify password.");
+    TInputFile input(source);
+    if (!input.IsOpen())
+        Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", source);
+    const std::optional<TFileStamp> atStart = input.Stamp();
+    const std::int64_t size = input.Size();
+    if (size < 0)
+        Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+
+    THeader header;
+    header.method = static_cast<std::uint8_t>(method);
+    header.blockSize = static_cast<std::uint32_t>(MethodBlockSize(method));
+    header.params = params;
+    if (RAND_bytes(header.salt.data(), static_cast<int>(header.salt.size())) != 1)
+        Fail(TContainerErrorKind::KeyDerivationFailed, "Key derivation for sealed container ", dest,
+             " failed: no random salt.");
+    THeaderBytes headerBytes = EncodeHeader(header); // the key check is derived from its first 44 bytes
+    TKeys keys;
+    if (std::string reason; !DeriveKeys(passwordUtf8, headerBytes, keys, reason))
+        Fail(TContainerErrorKind::KeyDerivationFailed, "Key derivation for sealed container ", dest,
+             " failed: " + reason + ".");
+    header.keyCheck = keys.keyCheck;
+    headerBytes = EncodeHeader(header);
+    const TRecordCipher cipher(keys, headerBytes);
+
+    TSafeOutputFile output;
+    TSafeOutputOptions outputOptions;
+    outputOptions.existing = existing;
+    outputOptions.mode = input.PermissionBits();
+    if (!output.Create(dest, outputOptions))
+        Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
+    if (!output.Write(headerBytes.data(), headerBytes.size()))
+        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+
+    const std::int64_t blockSize = header.blockSize;
+    // Declared after output: the workers are joined before the temporary file goes.
+    TBlockPipeline pipeline(WorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
+        SealBlock(job, model, cipher, method, header.blockSize);
+    });
+    std::int64_t readPosition = 0;
+    std::uint64_t index = 0;
+    bool readAll = false; // an empty file still gets its one (empty, final) record
+    while (true) {
+        while (!readAll && pipeline.HasFreeSlot()) {
+            TBlockJob& job = pipeline.FreeSlot();
+            const std::int64_t wanted = std::min(blockSize, size - readPosition);
+            job.input.resize(kBlockData + static_cast<std::size_t>(wanted));
+            // A file that shrank while it was read is a read failure, not the
+            // end: its original must not be replaced by a shorter copy.
+            if (input.ReadFull(job.input.data() + kBlockData, static_cast<std::size_t>(wanted)) != wanted) {
+                job.error = std::make_exception_ptr(
+                    EContainerError(TContainerErrorKind::ReadFailed, "Cannot read from file " + Quoted(source)));
+                pipeline.SubmitDone();
+                readAll = true;
+                break;
+            }
+            readPosition += wanted;
+            readAll = readPosition >= size;
+            PutSlotTag(job.input, index++, readAll);
+            job.position = readPosition;
+            pipeline.Submit(readAll);
+        }
+        if (pipeline.InFlight() == 0)
+            break;
+        TBlockJob& job = pipeline.WaitOldest();
+        if (job.error)
+            std::rethrow_exception(job.error);
+        if (!job.ok)
+            throw EContainerError(TContainerErrorKind::CompressionFailed, "Compression error.");
+        if (!output.Write(job.view, job.viewSize))
+            Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        const std::int64_t position = job.position;
+        pipeline.ReleaseOldest();
+        if (CancelRequested(progress, position, size))
+            return false; // the workers are joined and the temporary file goes with output
+    }
+    // Data appended or edited in place during the read would be missing from
+    // the container, and the original may be deleted after it.
+    const std::optional<TFileStamp> now = input.Stamp();
+    if (!atStart || !now || !now->SameFileUnchanged(*atStart))
+        Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
+    if (!output.Commit())
+        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+    return true;
+}
+
+bool OpenSealedFile(const std::string& source, const std::string& dest, std::string_view passwordUtf8,
+                    const ContainerProgress& progress, unsigned threads)
+{
+    TInputFile input(source);
+    if (!input.IsOpen())
+        Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", source);
+    const std::optional<TFileStamp> atStart = input.Stamp();
+    const std::int64_t size = input.Size();
+    THeaderBytes headerBytes{};
+    const std::int64_t got = input.ReadFull(headerBytes.data(), headerBytes.size());
+    if (got < 0 || size < 0)
+        Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+    if (got < static_cast<std::int64_t>(kHeaderSize)) {
+        if (got >= static_cast<std::int64_t>(sizeof kMagic) && std::memcmp(headerBytes.data(), kMagic, sizeof kMagic) == 0)
+            throw DamagedError(source); // cut inside the header
+        CheckHeader(THeaderVerdict::NotSealed, {}, source);
+    }
+    THeader header;
+    CheckHeader(DecodeHeader(headerBytes.data(), headerBytes.size(), header), header, source);
+    // A whole container holds at least its final record.
+    if (size < static_cast<std::int64_t>(kHeaderSize + kMinRecordSize))
+        throw DamagedError(source);
+    if (passwordUtf8.empty())
+        Fail(TContainerErrorKind::PasswordMissing, "Cannot decrypt sealed container ", source,
+             ". Please specify password.");
+    TKeys keys;
+    if (std::string reason; !DeriveKeys(passwordUtf8, headerBytes, keys, reason))
+        Fail(TContainerErrorKind::KeyDerivationFailed, "Key derivation for sealed container ", source,
+             " failed: " + reason + ".");
+    // Header and password first: a wrong password must not even create the output.
+    if (!KeyCheckMatches(headerBytes, keys))
+        Fail(TContainerErrorKind::PasswordWrong, "Wrong password for sealed container ", source, ".");
+    const TRecordCipher cipher(keys, headerBytes);
+
+    TSafeOutputFile output;
+    TSafeOutputOptions outputOptions;
+    outputOptions.mode = input.PermissionBits(); // the restored file keeps the container's permissions
+    if (!output.Create(dest, outputOptions))
+        Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
+
+    const int method = header.method;
+    // Declared after output: the workers are joined before the temporary file goes.
+    TBlockPipeline pipeline(WorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
+        OpenRecord(job, model, cipher, method, header.blockSize, source);
+    });
+    std::int64_t position = static_cast<std::int64_t>(kHeaderSize);
+    std::uint64_t index = 0;
+    bool readAll = false;
+    while (true) {
+        while (!readAll && pipeline.HasFreeSlot()) {
+            TBlockJob& job = pipeline.FreeSlot();
+            job.error = ReadRecord(input, job, index++, position, size, header.blockSize, source);
+            if (job.error) {
+                pipeline.SubmitDone(); // the failure waits its turn behind the records before it
+                readAll = true;
+                break;
+            }
+            readAll = position >= size;
+            pipeline.Submit(readAll);
+        }
+        if (pipeline.InFlight() == 0)
+            break;
+        TBlockJob& job = pipeline.WaitOldest();
+        if (job.error)
+            std::rethrow_exception(job.error);
+        if (!job.ok)
+            throw DamagedError(source);
+        if (!output.Write(job.view, job.viewSize))
+            Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        const std::int64_t done = job.position;
+        pipeline.ReleaseOldest();
+        if (CancelRequested(progress, done, size))
+            return false;
+    }
+    // The loop ends only after the record that reaches the end of the file
+    // was opened as the final one. A container that changed meanwhile may be
+    // deleted after this (originals mode), so it must still be the one read.
+    const std::optional<TFileStamp> now = input.Stamp();
+    if (!atStart || !now || !now->SameFileUnchanged(*atStart))
+        Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
+    if (!output.Commit())
+        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+    return true;
+}
+
+bool FileIsSealedContainer(const std::string& fileName)
+{
+    if (!FileExists(fileName))
+        return false;
+    TInputFile input(fileName);
+    if (input.NotRegular())
+        return false;
+    if (!input.IsOpen())
+        Fail(TContainerErrorKind::OpenFailed, "Cannot open file ", fileName);
+    std::uint8_t magic[sizeof kMagic]{};
+    return input.ReadFull(magic, sizeof magic) == static_cast<std::int64_t>(sizeof magic) &&
+           std::memcmp(magic, kMagic, sizeof magic) == 0 &&
+           input.Size() >= static_cast<std::int64_t>(kHeaderSize + kMinRecordSize);
+}
+
+} // namespace dorvane
