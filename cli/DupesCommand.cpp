@@ -118,14 +118,8 @@ int Dupes(const TParsedArguments& arguments)
         session.Bar().SetLabel("comparing " + std::to_string(candidates) + " files");
     };
     // The finder leaves out a file it cannot read; the command line says so.
-    const TDigestFunction digest = [&session](int method, const std::string& path) {
-        errno = 0;
-        std::optional<std::string> text = FileDigest(method, path);
-        if (!text)
-            session.Fail(path, SystemReason(errno, "cannot be read"));
-        return text;
-    };
-    TDuplicateFinder finder(options, session.Run(), events, digest);
+    events.Unreadable = [&session](const std::string& path, const std::string& reason) { session.Fail(path, reason); };
+    TDuplicateFinder finder(options, session.Run(), events);
     const TDuplicateResult result = finder.FindDuplicates(entries);
     session.Bar().Clear();
     if (json)

@@ -70,9 +70,10 @@ std::string SettingsFilePath()
 
 TSettings ReadSettingsFile(const std::string& path)
 {
-    std::optional<long long> values[5];
-    const char* names[5] = {kSettingCompressionType, kSettingCompressionPriority, kSettingDeletionType,
-                            kSettingIgnoreZerofiles, kSettingCheckUpdate};
+    constexpr int kCount = 6;
+    std::optional<long long> values[kCount];
+    const char* names[kCount] = {kSettingCompressionType, kSettingCompressionPriority, kSettingDeletionType,
+                                 kSettingIgnoreZerofiles, kSettingCheckUpdate, kSettingDeleteToTrash};
     std::ifstream in(path);
     std::string line;
     bool inGeneral = true;
@@ -88,7 +89,7 @@ TSettings ReadSettingsFile(const std::string& path)
         if (!inGeneral || eq == std::string::npos)
             continue;
         const std::string key = Trim(line.substr(0, eq));
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < kCount; ++i)
             if (key == names[i])
                 values[i] = ParseWholeNumber(Trim(line.substr(eq + 1)));
     }
@@ -98,6 +99,7 @@ TSettings ReadSettingsFile(const std::string& path)
     settings.DeletionType = SettingOrDefault(names[2], values[2]);
     settings.IgnoreZerofiles = SettingOrDefault(names[3], values[3]) != 0;
     settings.CheckUpdate = SettingOrDefault(names[4], values[4]) != 0;
+    settings.DeleteToTrash = SettingOrDefault(names[5], values[5]) != 0;
     return settings;
 }
 

@@ -47,6 +47,7 @@ TSettings SettingsStore::Load()
     fields.DeletionType = SettingOrDefault(kSettingDeletionType, ReadNumber(settings, kSettingDeletionType));
     fields.IgnoreZerofiles = SettingOrDefault(kSettingIgnoreZerofiles, ReadNumber(settings, kSettingIgnoreZerofiles)) != 0;
     fields.CheckUpdate = SettingOrDefault(kSettingCheckUpdate, ReadNumber(settings, kSettingCheckUpdate)) != 0;
+    fields.DeleteToTrash = SettingOrDefault(kSettingDeleteToTrash, ReadNumber(settings, kSettingDeleteToTrash)) != 0;
     return fields;
 }
 
@@ -57,6 +58,7 @@ bool SettingsStore::SavePanelValues(const TSettings& fields)
     settings.setValue(QLatin1String(kSettingCompressionPriority), fields.CompressionPriority);
     settings.setValue(QLatin1String(kSettingDeletionType), fields.DeletionType);
     settings.setValue(QLatin1String(kSettingIgnoreZerofiles), fields.IgnoreZerofiles ? 1 : 0);
+    settings.setValue(QLatin1String(kSettingDeleteToTrash), fields.DeleteToTrash ? 1 : 0);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -80,6 +80,14 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     FlatCheckBoxSettingsZerofiles->setChecked(true);
     zero->addWidget(FlatCheckBoxSettingsZerofiles);
 
+    auto* removal = TToolPanel::AddSection(layout, QStringLiteral("5"), QStringLiteral("Löschen"),
+        QStringLiteral("Entscheiden Sie bitte, ob „Löschen“ in den Such- und Duplikatergebnissen Dateien in den "
+                       "Papierkorb verschiebt oder endgültig löscht."));
+    FlatCheckBoxSettingsTrash = new QCheckBox(QStringLiteral("In den Papierkorb verschieben"));
+    FlatCheckBoxSettingsTrash->setObjectName(QStringLiteral("FlatCheckBoxSettingsTrash"));
+    FlatCheckBoxSettingsTrash->setChecked(true);
+    removal->addWidget(FlatCheckBoxSettingsTrash);
+
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -105,6 +113,7 @@ void TSettingsPanel::ShowFields(const TSettings& fields)
     priorities[fields.CompressionPriority]->setChecked(true);
     FlatComboBoxSettingsDeletion->setCurrentIndex(fields.DeletionType);
     FlatCheckBoxSettingsZerofiles->setChecked(fields.IgnoreZerofiles);
+    FlatCheckBoxSettingsTrash->setChecked(fields.DeleteToTrash);
 }
 
 void TSettingsPanel::ReadFields(TSettings& fields) const
@@ -118,6 +127,7 @@ void TSettingsPanel::ReadFields(TSettings& fields) const
                                                                               : 2;
     fields.DeletionType = FlatComboBoxSettingsDeletion->currentIndex();
     fields.IgnoreZerofiles = FlatCheckBoxSettingsZerofiles->isChecked();
+    fields.DeleteToTrash = FlatCheckBoxSettingsTrash->isChecked();
 }
 
 TInfoPanel::TInfoPanel(const QString& rightsNotice, QWidget* parent) : QWidget(parent)

@@ -19,7 +19,7 @@ public:
 
     // Shows the given fields in the controls.
     void ShowFields(const TSettings& fields);
-    // Reads the four panel values from the controls into fields.
+    // Reads the panel values from the controls into fields.
     void ReadFields(TSettings& fields) const;
 
     QRadioButton* FlatRadioButtonSettingsZLib;
@@ -31,6 +31,7 @@ public:
     QRadioButton* FlatRadioButtonSettingsBalanced;
     QComboBox* FlatComboBoxSettingsDeletion;
     QCheckBox* FlatCheckBoxSettingsZerofiles;
+    QCheckBox* FlatCheckBoxSettingsTrash;
     QPushButton* LMDMMButtonSettingsCancel;
     QPushButton* LMDMMButtonSettingsApply;
 };

@@ -58,6 +58,8 @@ private slots:
         QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsDuration->isChecked());
         QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsDeletion->currentText(), QStringLiteral("Windows"));
         QVERIFY(form.SettingsPanel()->FlatCheckBoxSettingsZerofiles->isChecked());
+        QVERIFY(form.Settings.DeleteToTrash);
+        QVERIFY(form.SettingsPanel()->FlatCheckBoxSettingsTrash->isChecked());
         QVERIFY(form.UpdatePanel()->FlatCheckBoxUpdateStartup->isChecked());
         QVERIFY(!SettingsStore::Exists());
     }
@@ -152,6 +154,7 @@ private slots:
             form.SettingsPanel()->FlatRadioButtonSettingsSize->setChecked(true);
             form.SettingsPanel()->FlatComboBoxSettingsDeletion->setCurrentIndex(3);
             form.SettingsPanel()->FlatCheckBoxSettingsZerofiles->setChecked(false);
+            form.SettingsPanel()->FlatCheckBoxSettingsTrash->setChecked(false);
             QTest::mouseClick(form.SettingsPanel()->LMDMMButtonSettingsApply, Qt::LeftButton);
             QVERIFY(!form.SettingsPanel()->isVisible());
             QVERIFY(form.ToolButton(Tool::Search)->isEnabled());
@@ -164,6 +167,8 @@ private slots:
         QCOMPARE(again.Settings.CompressionPriority, 1);
         QCOMPARE(again.Settings.DeletionType, 3);
         QVERIFY(!again.Settings.IgnoreZerofiles);
+        QVERIFY(!again.Settings.DeleteToTrash);
+        QVERIFY(!again.SettingsPanel()->FlatCheckBoxSettingsTrash->isChecked());
         QVERIFY(again.SettingsPanel()->FlatRadioButtonSettingsBZip->isChecked());
         QSettings stored(SettingsStore::FilePath(), QSettings::IniFormat);
         QVERIFY(!stored.contains(QStringLiteral("CheckUpdate")));

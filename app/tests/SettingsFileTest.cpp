@@ -15,6 +15,7 @@ TEST(SettingsFile, MissingFileGivesDefaults)
     EXPECT_EQ(s.DeletionType, 0);
     EXPECT_TRUE(s.IgnoreZerofiles);
     EXPECT_TRUE(s.CheckUpdate);
+    EXPECT_TRUE(s.DeleteToTrash);
 }
 
 TEST(SettingsFile, ReadsValuesAndSpoiledValuesFallBackAlone)
@@ -26,6 +27,7 @@ TEST(SettingsFile, ReadsValuesAndSpoiledValuesFallBackAlone)
                                                       "DeletionType=9\n"
                                                       "IgnoreZerofiles=0\n"
                                                       "CheckUpdate=7\n"
+                                                      "DeleteToTrash=0\n"
                                                       "[Other]\nCompressionType=0\n");
     const TSettings s = ReadSettingsFile(path);
     EXPECT_EQ(s.CompressionType, 3);
@@ -33,4 +35,5 @@ TEST(SettingsFile, ReadsValuesAndSpoiledValuesFallBackAlone)
     EXPECT_EQ(s.DeletionType, 0);        // out of range: default
     EXPECT_FALSE(s.IgnoreZerofiles);
     EXPECT_TRUE(s.CheckUpdate); // any number other than 0 is true
+    EXPECT_FALSE(s.DeleteToTrash);
 }

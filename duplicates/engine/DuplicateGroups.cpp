@@ -4,11 +4,11 @@
 
 namespace dorvane {
 
-int TDuplicateGroups::Place(const std::string& digest, std::int64_t size,
+int TDuplicateGroups::Place(const std::string& key, const std::string& digest, std::int64_t size,
                             std::size_t firstId, const std::string& firstPath,
                             std::size_t laterId, const std::string& laterPath)
 {
-    auto [it, created] = m_groupByDigest.try_emplace(digest, m_groups.size());
+    auto [it, created] = m_groupByKey.try_emplace(key, m_groups.size());
     const std::size_t group = it->second;
     if (created) {
         m_groups.push_back({digest, GroupSizeText(size), {}});
