@@ -7,8 +7,9 @@
 // Both files must still be what was grouped: the same file with the same
 // size and modification time as their stamps. A duplicate is never lost: the
 // link is made under a temporary name beside it and renamed over it only
-// when it exists, and sharing is done by the kernel, which compares the bytes
-// itself and changes nothing where they differ.
+// when it exists and the bytes of both files were found equal once more, and
+// sharing is done by the kernel, which compares the bytes itself and changes
+// nothing where they differ.
 
 #include "platform/engine/FileStamp.h"
 
@@ -16,8 +17,21 @@
 
 namespace dorvane {
 
+enum class TReplaceFailure {
+    None,
+    Changed,         // the duplicate or the kept file is no longer what was grouped
+    NotRegular,      // a link or something else stands at a name
+    OtherFileSystem, // the kept file lies on another file system
+    SameFile,        // the duplicate already is the kept file
+    ReadOnly,        // the duplicate is read-only
+    Differs,         // the bytes differ after all
+    NotSupported,    // the file system cannot share data between files
+    System,          // the system refused; the reason says why
+};
+
 struct TReplaceResult {
     bool Ok = false;
+    TReplaceFailure Failure = TReplaceFailure::None;
     std::string Reason; // in English, why not
 };
 

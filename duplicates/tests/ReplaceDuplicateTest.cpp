@@ -148,3 +148,22 @@ TEST(ShareDataWithKept, SharesTheBlocksWhereTheFileSystemCan)
 
 } // namespace
 } // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+// The stamps say nothing about the bytes: a link is made only over a file
+// whose bytes are still those of the kept file.
+TEST(ReplaceWithHardLink, RefusesAFileWhoseBytesDiffer)
+{
+    TempDir dir;
+    const std::string kept = dir.write("kept", "content");
+    const std::string other = dir.write("other", "CONTENT");
+    const TReplaceResult result = ReplaceWithHardLink(other, Stamp(other), kept, Stamp(kept));
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Failure, TReplaceFailure::Differs);
+    EXPECT_EQ(TempDir::read(other), "CONTENT");
+}
+
+} // namespace
+} // namespace dorvane
