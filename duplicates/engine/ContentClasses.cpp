@@ -158,6 +158,21 @@ struct Pending {
     std::int64_t Offset = 0;
 };
 
+// A hash of three short samples of a block (its start, middle and end): it
+// only sorts blocks into buckets, which memcmp then confirms, so hashing
+// never costs a pass over the whole block.
+std::size_t SampleHash(const unsigned char* block, std::size_t length)
+{
+    constexpr std::size_t kSample = 16;
+    if (length <= 3 * kSample)
+        return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(block), length));
+    char samples[3 * kSample];
+    std::memcpy(samples, block, kSample);
+    std::memcpy(samples + kSample, block + length / 2, kSample);
+    std::memcpy(samples + 2 * kSample, block + length - kSample, kSample);
+    return std::hash<std::string_view>()(std::string_view(samples, sizeof(samples)));
+}
+
 std::size_t BlockLength(std::int64_t size, std::int64_t offset, std::size_t members)
 {
     const std::int64_t left = size - offset;
@@ -238,13 +253,12 @@ private:
             }
         }
 
-        // Equal blocks by a hash, confirmed by comparing the bytes with the
-        // first block of each part.
+        // Equal blocks by a hash of a few samples, confirmed by comparing
+        // the bytes with the first block of each part.
         std::vector<std::vector<std::size_t>> parts;
         std::unordered_multimap<std::size_t, std::size_t> partByHash;
         for (std::size_t r = 0; r < read.size(); ++r) {
-            const std::string_view bytes(reinterpret_cast<const char*>(read[r].second), length);
-            const std::size_t hash = std::hash<std::string_view>()(bytes);
+            const std::size_t hash = read.size() <= 2 ? 0 : SampleHash(read[r].second, length);
             std::size_t found = parts.size();
             const auto [first, last] = partByHash.equal_range(hash);
             for (auto it = first; it != last; ++it) {
@@ -296,7 +310,7 @@ private:
 
 } // namespace
 
-TContentClasses CompareContents(const std::vector<const std::string*>& paths, std::int64_t size, int method,
+TContentClasses CompareContents(const std::vector<std::string>& paths, std::int64_t size, int method,
                                 const TDigestFactory& makeDigest, const std::function<bool()>& stop)
 {
     TContentClasses result;
@@ -304,7 +318,7 @@ TContentClasses CompareContents(const std::vector<const std::string*>& paths, st
     std::vector<MemberFile*> opened;
     const bool keepOpen = paths.size() <= kMaxOpenFiles;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        auto file = std::make_unique<MemberFile>(i, *paths[i]);
+        auto file = std::make_unique<MemberFile>(i, paths[i]);
         file->HoldOpen(keepOpen);
         ++result.FilesOpened;
         if (file->Open(size, keepOpen))

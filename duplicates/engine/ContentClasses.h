@@ -43,7 +43,7 @@ struct TContentClasses {
 // paths: files listed with the given size. A file that cannot be opened or
 // read, that has another size by now, or that another process holds open for
 // writing belongs to no class. stop is asked between blocks.
-TContentClasses CompareContents(const std::vector<const std::string*>& paths, std::int64_t size, int method,
+TContentClasses CompareContents(const std::vector<std::string>& paths, std::int64_t size, int method,
                                 const TDigestFactory& makeDigest, const std::function<bool()>& stop);
 
 } // namespace dorvane

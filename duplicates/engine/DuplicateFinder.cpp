@@ -1,6 +1,7 @@
 #include "duplicates/engine/DuplicateFinder.h"
 
 #include "duplicates/engine/ContentClasses.h"
+#include "duplicates/engine/FolderWalk.h"
 #include "platform/engine/FileSystem.h"
 #include "search/engine/ScanTreeSelection.h"
 
@@ -72,25 +73,6 @@ FileTime ChosenTime(const FileTimes& times, TDuplicateDate which)
     return times.lastWrite;
 }
 
-class FolderHandle final {
-public:
-    explicit FolderHandle(const std::string& folder)
-        : m_fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
-    ~FolderHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 // Files [Begin, End) of the sorted list share one size.
@@ -121,39 +103,41 @@ TDuplicateFinder::TDuplicateFinder(TDuplicateOptions options, RunControl run, TD
 
 bool TDuplicateFinder::CollectDuplicateCandidates(const std::string& folder, bool recursive, TCandidateList& list)
 {
-    if (m_events.Scanning)
-        m_events.Scanning(folder);
-    m_run.Pump();
-
-    // One sorted listing gives the files and the subfolders; each file is
-    // examined relative to its open folder, links to files followed.
-    const std::vector<DirEntry> entries = ListDirectory(folder, "*", ListWhat::Everything);
-    const FolderHandle handle(folder);
-    for (const DirEntry& entry : entries) {
-        if (entry.kind != EntryKind::File)
-            continue;
-        struct stat st{};
-        const bool examined = handle.get() >= 0 ? ::fstatat(handle.get(), entry.name.c_str(), &st, 0) == 0
-                                                : ::stat((folder + entry.name).c_str(), &st) == 0;
-        if (examined && S_ISREG(st.st_mode)) {
-            ++m_filesSeen;
-            const std::int64_t size = st.st_size;
-            if (!IsDuplicateCandidate(size, m_options))
-                ++m_tooSmall;
-            else if (list.Add(size, folder + entry.name, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}))
-                m_run.Pump();
-        }
-        if (m_run.Cancelled())
-            return false;
-    }
     if (!recursive)
-        return true;
-    for (const DirEntry& entry : entries) {
-        if (entry.kind != EntryKind::Directory)
-            continue;
+        return AddListing(ListFolder(folder), list);
+    // The folders are listed on a thread of their own, in the order of the
+    // recursive walk, while this thread adds their files.
+    TFolderWalk walk(folder);
+    TFolderListing listing;
+    for (;;) {
+        switch (walk.Next(listing, std::chrono::milliseconds(20))) {
+        case TFolderWalk::TNext::End:
+            return !m_run.Cancelled();
+        case TFolderWalk::TNext::Waiting:
+            m_run.Pump();
+            if (m_run.Cancelled())
+                return false;
+            break;
+        case TFolderWalk::TNext::Listing:
+            if (!AddListing(listing, list))
+                return false;
+            break;
+        }
+    }
+}
+
+bool TDuplicateFinder::AddListing(const TFolderListing& listing, TCandidateList& list)
+{
+    if (m_events.Scanning)
+        m_events.Scanning(listing.Folder);
+    m_run.Pump();
+    for (const TListedFile& file : listing.Files) {
+        ++m_filesSeen;
+        if (!IsDuplicateCandidate(file.Size, m_options))
+            ++m_tooSmall;
+        else if (list.Add(file.Size, listing.Folder, file.Name, {file.Device, file.Inode}))
+            m_run.Pump();
         if (m_run.Cancelled())
-            return false;
-        if (!CollectDuplicateCandidates(folder + entry.name + "/", true, list))
             return false;
     }
     return !m_run.Cancelled();
@@ -201,6 +185,7 @@ TDuplicateResult TDuplicateFinder::FindDuplicates(const std::vector<std::string>
 
 TDuplicateResult TDuplicateFinder::IdentifyDuplicates(TCandidateList& list)
 {
+    list.EndAdding();
     const std::vector<TCandidateEntry>& entries = list.Entries();
     const std::size_t count = entries.size();
     if (m_events.Identifying)
@@ -231,15 +216,16 @@ TDuplicateResult TDuplicateFinder::IdentifyDuplicates(TCandidateList& list)
         for (const SizeRun& run : runs) {
             if (m_run.Cancelled())
                 break;
-            const RunResult result = CompareSizeRun(entries, run, stop);
+            const RunResult result = CompareSizeRun(list, entries, run, stop);
             // Stopped midway, the run still gives its finished classes.
-            if (!PlaceRun(entries, run, result, groups, !result.Complete) || !result.Complete)
+            if (!PlaceRun(list, entries, run, result, groups, !result.Complete) || !result.Complete)
                 break;
         }
     } else {
         // Workers take the size runs in order; this thread places them in
         // the same order, so the groups come out as from a single thread.
-        std::vector<RunResult> results(runs.size());
+        // A run's result lives from its comparison to its placement.
+        std::vector<std::unique_ptr<RunResult>> results(runs.size());
         std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[runs.size()]);
         for (std::size_t i = 0; i < runs.size(); ++i)
             ready[i] = false;
@@ -253,7 +239,11 @@ TDuplicateResult TDuplicateFinder::IdentifyDuplicates(TCandidateList& list)
                 const std::size_t i = next.fetch_add(1);
                 if (i >= runs.size() || stop.load())
                     return;
-                results[i] = CompareSizeRun(entries, runs[i], stopped);
+                auto result = std::make_unique<RunResult>(CompareSizeRun(list, entries, runs[i], stopped));
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    results[i] = std::move(result);
+                }
                 {
                     const std::lock_guard<std::mutex> lock(mutex);
                     ready[i] = true;
@@ -285,18 +275,19 @@ TDuplicateResult TDuplicateFinder::IdentifyDuplicates(TCandidateList& list)
                 // classes are kept.
                 stopWorkers();
                 if (ready[i])
-                    PlaceRun(entries, runs[i], results[i], groups, true);
+                    PlaceRun(list, entries, runs[i], *results[i], groups, true);
                 break;
             }
-            if (!PlaceRun(entries, runs[i], results[i], groups, false))
+            const bool goOn = PlaceRun(list, entries, runs[i], *results[i], groups, false);
+            results[i].reset();
+            if (!goOn)
                 break;
-            results[i] = RunResult();
         }
         stopWorkers();
     }
 
     TDuplicateResult result;
-    result.Groups = groups.TopFirst();
+    result.Groups = groups.TakeTopFirst();
     result.Found = groups.FileCount();
     result.Candidates = count;
     result.FilesSeen = m_filesSeen;
@@ -307,7 +298,8 @@ TDuplicateResult TDuplicateFinder::IdentifyDuplicates(TCandidateList& list)
     return result;
 }
 
-TDuplicateFinder::RunResult TDuplicateFinder::CompareSizeRun(const std::vector<TCandidateEntry>& entries,
+TDuplicateFinder::RunResult TDuplicateFinder::CompareSizeRun(const TCandidateList& list,
+                                                             const std::vector<TCandidateEntry>& entries,
                                                              const SizeRun& run,
                                                              const std::function<bool()>& stop) const
 {
@@ -317,7 +309,7 @@ TDuplicateFinder::RunResult TDuplicateFinder::CompareSizeRun(const std::vector<T
     // The criteria are equalities, so two files pass them with each other
     // exactly when they fall into one class; only files that share a class
     // with another are read.
-    const std::vector<Members> alike = PartitionByCriteria(entries, std::move(members));
+    const std::vector<Members> alike = PartitionByCriteria(list, entries, std::move(members));
     Members toRead;
     for (const Members& part : alike)
         toRead.insert(toRead.end(), part.begin(), part.end());
@@ -326,10 +318,10 @@ TDuplicateFinder::RunResult TDuplicateFinder::CompareSizeRun(const std::vector<T
     RunResult result;
     if (toRead.empty())
         return result;
-    std::vector<const std::string*> paths;
+    std::vector<std::string> paths;
     paths.reserve(toRead.size());
     for (const std::size_t id : toRead)
-        paths.push_back(&entries[id].Data.DupFileName);
+        paths.push_back(list.Path(entries[id]));
     TContentClasses contents = CompareContents(paths, entries[run.Begin].Size, m_options.DigestMethod, m_makeDigest, stop);
     result.Complete = contents.Complete;
     result.FilesRead = contents.FilesOpened;
@@ -356,14 +348,15 @@ TDuplicateFinder::RunResult TDuplicateFinder::CompareSizeRun(const std::vector<T
     return result;
 }
 
-bool TDuplicateFinder::PlaceRun(const std::vector<TCandidateEntry>& entries, const SizeRun& run,
+bool TDuplicateFinder::PlaceRun(const TCandidateList& list, const std::vector<TCandidateEntry>& entries,
+                                const SizeRun& run,
                                 const RunResult& result, TDuplicateGroups& groups, bool afterCancel)
 {
     m_filesRead += result.FilesRead;
     m_bytesRead += result.BytesRead;
     if (m_events.Unreadable)
         for (const auto& [id, reason] : result.Unreadable)
-            m_events.Unreadable(entries[id].Data.DupFileName, reason);
+            m_events.Unreadable(list.Path(entries[id]), reason);
     for (std::size_t c = 0; c < result.Classes.size(); ++c) {
         const Members& members = result.Classes[c];
         const TCandidateEntry& first = entries[members.front()];
@@ -376,8 +369,8 @@ bool TDuplicateFinder::PlaceRun(const std::vector<TCandidateEntry>& entries, con
             if (!afterCancel && m_run.Cancelled())
                 return false;
             const TCandidateEntry& later = entries[members[k]];
-            if (groups.Place(key, digest, first.Size, members.front(), first.Data.DupFileName, members[k],
-                             later.Data.DupFileName) > 0 &&
+            if (groups.Place(key, digest, first.Size, members.front(), list.Path(first), members[k],
+                             list.Path(later)) > 0 &&
                 m_events.Found)
                 m_events.Found(groups.FileCount());
         }
@@ -387,7 +380,8 @@ bool TDuplicateFinder::PlaceRun(const std::vector<TCandidateEntry>& entries, con
     return !m_run.Cancelled();
 }
 
-std::vector<std::vector<std::size_t>> TDuplicateFinder::PartitionByCriteria(const std::vector<TCandidateEntry>& entries,
+std::vector<std::vector<std::size_t>> TDuplicateFinder::PartitionByCriteria(const TCandidateList& list,
+                                                                            const std::vector<TCandidateEntry>& entries,
                                                                             Members run) const
 {
     std::vector<Members> classes{std::move(run)};
@@ -395,12 +389,12 @@ std::vector<std::vector<std::size_t>> TDuplicateFinder::PartitionByCriteria(cons
     // or attributes are read.
     if (m_options.SameFileName)
         classes = PartitionBy<std::string>(classes, [&](std::size_t id) -> std::optional<std::string> {
-            return FileNameOf(entries[id].Data.DupFileName);
+            return std::string(list.Name(entries[id]));
         });
     if (m_options.SameFileDate || m_options.SameAttributes)
         classes = PartitionBy<TimeAndAttributes, TimeAndAttributesHash>(
             classes, [&](std::size_t id) -> std::optional<TimeAndAttributes> {
-                const std::optional<FileInfo> info = GetFileInfo(entries[id].Data.DupFileName);
+                const std::optional<FileInfo> info = GetFileInfo(list.Path(entries[id]));
                 if (!info)
                     return std::nullopt; // vanished since the collection
                 TimeAndAttributes key;

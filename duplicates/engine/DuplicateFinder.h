@@ -30,6 +30,8 @@
 
 namespace dorvane {
 
+struct TFolderListing;
+
 struct TDuplicateEvents {
     TDuplicateGroupEvents Groups;
     std::function<void(const std::string& folder)> Scanning; // folder being collected
@@ -81,16 +83,20 @@ public:
 
 private:
     struct SizeRun;
+    // Adds the candidates of one folder's listing; false when cancelled.
+    bool AddListing(const TFolderListing& listing, TCandidateList& list);
     struct RunResult;
 
-    RunResult CompareSizeRun(const std::vector<TCandidateEntry>& entries, const SizeRun& run,
+    RunResult CompareSizeRun(const TCandidateList& list, const std::vector<TCandidateEntry>& entries, const SizeRun& run,
                              const std::function<bool()>& stop) const;
-    std::vector<std::vector<std::size_t>> PartitionByCriteria(const std::vector<TCandidateEntry>& entries,
+    std::vector<std::vector<std::size_t>> PartitionByCriteria(const TCandidateList& list,
+                                                              const std::vector<TCandidateEntry>& entries,
                                                               std::vector<std::size_t> run) const;
     // Places the groups of one size run; false when cancelled meanwhile.
     // After a cancel, the finished classes of the run stopped midway are
     // placed all the same.
-    bool PlaceRun(const std::vector<TCandidateEntry>& entries, const SizeRun& run, const RunResult& result,
+    bool PlaceRun(const TCandidateList& list, const std::vector<TCandidateEntry>& entries, const SizeRun& run,
+                  const RunResult& result,
                   TDuplicateGroups& groups, bool afterCancel);
     void ReportProgress(std::size_t done);
 

@@ -41,8 +41,9 @@ public:
     std::size_t FileCount() const { return m_fileCount; }
     std::size_t GroupCount() const { return m_groups.size(); }
 
-    // Groups top first, as the tree shows them: newest group first.
-    std::vector<TDuplicateGroup> TopFirst() const;
+    // Groups top first, as the tree shows them: newest group first. Hands
+    // the groups over; this object holds none afterwards.
+    std::vector<TDuplicateGroup> TakeTopFirst();
 
 private:
     bool AddFile(std::size_t group, std::size_t fileId, const std::string& path);
@@ -51,8 +52,9 @@ private:
     std::vector<TDuplicateGroup> m_groups; // in order of creation
     std::unordered_map<std::string, std::size_t> m_groupByKey;
     // Every placement of a file goes to the group of its own content, so a file
-    // belongs to at most one group and one lookup tells whether it is there.
-    std::unordered_map<std::size_t, std::size_t> m_groupOfFile;
+    // belongs to at most one group and one flag per file id tells whether it
+    // is there.
+    std::vector<bool> m_placed;
     std::size_t m_fileCount = 0;
 };
 

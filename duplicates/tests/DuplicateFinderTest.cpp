@@ -514,11 +514,19 @@ using WholeFileDigest = std::function<std::optional<std::string>(int method, con
 
 // The walk with the byte comparison: V and G match when their digests and
 // their bytes are equal, and a group is found by its size and content.
-std::vector<ReferenceGroup> PairwiseWalk(std::vector<TCandidateEntry> list, const TDuplicateOptions& options,
+struct WalkEntry {
+    std::int64_t Size = 0;
+    TDuplicatesData Data;
+};
+
+std::vector<ReferenceGroup> PairwiseWalk(TCandidateList& candidates, const TDuplicateOptions& options,
                                          const WholeFileDigest& digest)
 {
+    std::vector<WalkEntry> list;
+    for (const TCandidateEntry& entry : candidates.Entries())
+        list.push_back({entry.Size, candidates.Data(entry)});
     std::vector<ReferenceGroup> tree; // top first
-    auto place = [&](const std::string& a, const TCandidateEntry& v, const TCandidateEntry& g) {
+    auto place = [&](const std::string& a, const WalkEntry& v, const WalkEntry& g) {
         for (ReferenceGroup& group : tree) {
             if (group.digest != a || group.sizeText != GroupSizeText(v.Size) ||
                 FileSize(group.files.front()) != v.Size ||
@@ -531,7 +539,7 @@ std::vector<ReferenceGroup> PairwiseWalk(std::vector<TCandidateEntry> list, cons
         }
         tree.insert(tree.begin(), {a, GroupSizeText(v.Size), {v.Data.DupFileName, g.Data.DupFileName}});
     };
-    auto criteriaPass = [&](const TCandidateEntry& v, const TCandidateEntry& g) {
+    auto criteriaPass = [&](const WalkEntry& v, const WalkEntry& g) {
         if (options.SameFileName && FileNameOf(v.Data.DupFileName) != FileNameOf(g.Data.DupFileName))
             return false;
         const auto iv = GetFileInfo(v.Data.DupFileName), ig = GetFileInfo(g.Data.DupFileName);
@@ -546,24 +554,26 @@ std::vector<ReferenceGroup> PairwiseWalk(std::vector<TCandidateEntry> list, cons
         }
         return !options.SameAttributes || (iv && ig && iv->attributes == ig->attributes);
     };
+    // The walk's DupHash per file: empty, the digest text, or "added".
+    std::vector<std::optional<std::string>> hash(list.size(), std::string());
+    std::vector<bool> added(list.size(), false);
     for (std::size_t v = 0; v + 1 < list.size(); ++v) {
-        if (list[v].Data.DupHash == kDupAlreadyAdded || list[v + 1].Size != list[v].Size)
+        if (added[v] || list[v + 1].Size != list[v].Size)
             continue;
-        const auto a = list[v].Data.DupHash.empty() ? digest(options.DigestMethod, list[v].Data.DupFileName)
-                                                    : std::optional(list[v].Data.DupHash);
+        const auto a = hash[v]->empty() ? digest(options.DigestMethod, list[v].Data.DupFileName) : hash[v];
         if (!a)
             continue;
         for (std::size_t g = v + 1; g < list.size() && list[g].Size == list[v].Size; ++g) {
-            if (list[g].Data.DupHash == kDupAlreadyAdded || !criteriaPass(list[v], list[g]))
+            if (added[g] || !criteriaPass(list[v], list[g]))
                 continue;
-            std::optional<std::string> b = list[g].Data.DupHash;
+            std::optional<std::string> b = hash[g];
             if (b->empty()) {
                 b = digest(options.DigestMethod, list[g].Data.DupFileName);
                 if (b)
-                    list[g].Data.DupHash = *b;
+                    hash[g] = *b;
             }
             if (b && *a == *b && TempDir::read(list[v].Data.DupFileName) == TempDir::read(list[g].Data.DupFileName)) {
-                list[g].Data.DupHash = std::string(kDupAlreadyAdded);
+                added[g] = true;
                 place(*a, list[v], list[g]);
             }
         }
@@ -616,7 +626,7 @@ TEST(FindDuplicates, MatchesThePairwiseWalkOnRandomTrees)
         finder.SetWorkerThreads(round % 3 == 0 ? 0u : 2u);
         TCandidateList list;
         ASSERT_TRUE(finder.CollectSelection({dir.path() + "*"}, list));
-        const std::vector<ReferenceGroup> expected = PairwiseWalk(list.Entries(), options, digest);
+        const std::vector<ReferenceGroup> expected = PairwiseWalk(list, options, digest);
         const TDuplicateResult result = finder.IdentifyDuplicates(list);
 
         std::vector<ReferenceGroup> actual;
