@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -24,8 +25,19 @@ constexpr std::size_t kBlockBudget = 8 * 1024 * 1024;
 constexpr std::size_t kMinBlock = 4 * 1024;
 constexpr std::size_t kMaxBlock = 1024 * 1024;
 // Above this many members, files are opened for each block instead of being
-// held open, so a large class never runs out of file descriptors.
-constexpr std::size_t kMaxOpenFiles = 200;
+// held open, so a large class never runs out of file descriptors: an eighth
+// of the process's limit (two comparing threads and the rest of the program
+// share it), within these bounds.
+constexpr std::size_t kFewestHeldOpen = 64;
+constexpr std::size_t kMostHeldOpen = 4096;
+
+std::size_t MaxFilesHeldOpen()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kFewestHeldOpen;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 8), kFewestHeldOpen, kMostHeldOpen);
+}
 
 // Linux has no sharing modes. The closest match to "open for reading while
 // allowing others only to read" is a read lease: the kernel refuses it with
@@ -62,38 +74,46 @@ public:
     int Error() const { return m_error; }
     const char* Reason() const { return m_reason; }
 
-    // Opens the file and notes what it is; false when it is not a regular
-    // file of the listed size any more.
+    // Opens the file. A file held open is checked by its reads (anything but
+    // a regular file of the listed size fails them); one that is reopened
+    // for every read is examined now, so each reopening finds the same file.
     bool Open(std::int64_t size, bool keepOpen)
     {
         // O_NONBLOCK keeps a fifo that replaced the file from blocking the open.
+        m_size = size;
+        if (!keepOpen)
+            return true; // opened by its first read
         m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (m_fd < 0)
             return Fail(errno, "cannot be opened");
-        if (::fstat(m_fd, &m_stat) != 0)
-            return Fail(errno, "cannot be examined");
-        if (!S_ISREG(m_stat.st_mode) || m_stat.st_size != size)
-            return Fail(0, "changed since it was listed");
-        if (!keepOpen)
-            Close();
         return true;
     }
 
-    bool Read(unsigned char* buffer, std::size_t length, std::int64_t offset)
+    // Reads length bytes at offset into buffer. The block that ends the file
+    // asks for one byte more (buffer has room for it): getting it means the
+    // file grew since it was listed, as an early end means it shrank.
+    bool Read(unsigned char* buffer, std::size_t length, std::int64_t offset, bool endsFile)
     {
         if (m_fd < 0 && !Reopen())
             return false;
+        const std::size_t wanted = length + (endsFile ? 1 : 0);
         std::size_t done = 0;
-        while (done < length) {
-            const ssize_t got = ::pread(m_fd, buffer + done, length - done, offset + static_cast<std::int64_t>(done));
+        while (done < wanted) {
+            const ssize_t got = ::pread(m_fd, buffer + done, wanted - done, offset + static_cast<std::int64_t>(done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
                 return Fail(errno, "cannot be read");
             if (got == 0)
-                return Fail(0, "changed since it was listed");
+                break;
             done += static_cast<std::size_t>(got);
+            // A regular file reads short only at its end: reaching exactly
+            // the listed end that way needs no further read to prove it.
+            if (endsFile && done == length)
+                break;
         }
+        if (done != length)
+            return Fail(0, "changed since it was listed");
         if (!m_keepOpen)
             Close();
         return true;
@@ -127,7 +147,8 @@ private:
         return false;
     }
 
-    // The same file, unchanged, or a failure.
+    // The file, opened for a read: the first time it is examined, later
+    // it must be the same file, unchanged.
     bool Reopen()
     {
         m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -136,6 +157,13 @@ private:
         struct stat now{};
         if (::fstat(m_fd, &now) != 0)
             return Fail(errno, "cannot be examined");
+        if (!m_examined) {
+            if (!S_ISREG(now.st_mode) || now.st_size != m_size)
+                return Fail(0, "changed since it was listed");
+            m_stat = now;
+            m_examined = true;
+            return true;
+        }
         if (now.st_dev != m_stat.st_dev || now.st_ino != m_stat.st_ino || now.st_size != m_stat.st_size ||
             !SameTime(now.st_mtim, m_stat.st_mtim))
             return Fail(0, "changed since it was listed");
@@ -146,6 +174,8 @@ private:
     const std::string& m_path;
     int m_fd = -1;
     bool m_keepOpen = true;
+    bool m_examined = false;
+    std::int64_t m_size = 0;
     struct stat m_stat{};
     int m_error = 0;
     const char* m_reason = "";
@@ -197,6 +227,18 @@ public:
         std::unique_ptr<TContentDigest> digest = m_makeDigest(m_method);
         if (!digest || members.size() < 2)
             return;
+        if (m_size == 0) {
+            // Nothing to compare; a file that has bytes by now is not empty.
+            std::vector<MemberFile*> empty;
+            for (MemberFile* member : members) {
+                unsigned char probe = 0;
+                if (member->Read(&probe, 0, 0, true))
+                    empty.push_back(member);
+                else
+                    Drop(member);
+            }
+            members = std::move(empty);
+        }
         stack.push_back({std::move(members), std::move(digest), 0});
         while (!stack.empty()) {
             if (m_stop && m_stop()) {
@@ -239,13 +281,15 @@ private:
     void Split(Pending& pending, std::vector<Pending>& stack)
     {
         const std::size_t length = BlockLength(m_size, pending.Offset, pending.Members.size());
-        m_buffer.resize(length * pending.Members.size());
+        const bool endsFile = pending.Offset + static_cast<std::int64_t>(length) == m_size;
+        const std::size_t stride = length + 1;
+        m_buffer.resize(stride * pending.Members.size());
         std::vector<std::pair<MemberFile*, const unsigned char*>> read;
         read.reserve(pending.Members.size());
         for (std::size_t i = 0; i < pending.Members.size(); ++i) {
             MemberFile* member = pending.Members[i];
-            unsigned char* block = m_buffer.data() + i * length;
-            if (member->Read(block, length, pending.Offset)) {
+            unsigned char* block = m_buffer.data() + i * stride;
+            if (member->Read(block, length, pending.Offset, endsFile)) {
                 read.emplace_back(member, block);
                 m_result.BytesRead += length;
             } else {
@@ -316,7 +360,7 @@ TContentClasses CompareContents(const std::vector<std::string>& paths, std::int6
     TContentClasses result;
     std::vector<std::unique_ptr<MemberFile>> files;
     std::vector<MemberFile*> opened;
-    const bool keepOpen = paths.size() <= kMaxOpenFiles;
+    const bool keepOpen = paths.size() <= MaxFilesHeldOpen();
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto file = std::make_unique<MemberFile>(i, paths[i]);
         file->HoldOpen(keepOpen);

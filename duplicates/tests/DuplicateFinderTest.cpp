@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <sys/resource.h>
 
 namespace dorvane {
 namespace {
@@ -364,16 +365,25 @@ TEST(FindDuplicates, AFileChangedSinceItWasListedIsLeftOutWithItsReason)
     EXPECT_EQ(unreadable, (Rows{"b: changed since it was listed"}));
 }
 
-// More identical files than are held open at once.
+// More identical files than are held open at once (at most an eighth of the
+// descriptor limit, and never more than 4096).
 TEST(FindDuplicates, ALargeClassIsComparedWithoutHoldingEveryFileOpen)
 {
     TempDir dir;
-    for (int i = 0; i < 230; ++i)
-        dir.write("f" + std::to_string(1000 + i), std::string(70 * 1024, 'q'));
+    // A common desktop limit keeps the test small: 1024 descriptors, 128 held open.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const int count = static_cast<int>(std::max<rlim_t>(lowered.rlim_cur / 8, 64)) + 10;
+    for (int i = 0; i < count; ++i)
+        dir.write("f" + std::to_string(10000 + i), std::string(70 * 1024, 'q'));
     dir.write("other", std::string(70 * 1024 - 1, 'q') + "r");
     const TDuplicateResult result = Find({dir.path() + "*"});
+    setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_EQ(result.Groups.size(), 1u);
-    EXPECT_EQ(result.Groups[0].Files.size(), 230u);
+    EXPECT_EQ(result.Groups[0].Files.size(), static_cast<std::size_t>(count));
 }
 
 // A digest that cancels the run when a class's text is taken, that is when
