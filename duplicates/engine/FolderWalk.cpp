@@ -1,6 +1,7 @@
 #include "duplicates/engine/FolderWalk.h"
 
 #include "platform/engine/FileSystem.h"
+#include "platform/engine/Trash.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,7 +86,15 @@ TFolderWalk::TNext TFolderWalk::Next(TFolderListing& listing, std::chrono::milli
 void TFolderWalk::Walk(std::string root)
 {
     // Depth first with an explicit stack: a folder, then each of its
-    // subfolders with everything below it, in listing order.
+    // subfolders with everything below it, in listing order. The desktop's
+    // trash folders are left out: what was thrown away is no duplicate to
+    // act on (a trash folder ticked itself is still walked).
+    const std::string homeTrash = HomeTrashFolder();
+    const auto isTrash = [&homeTrash](const std::string& folder, const std::string& name) {
+        const bool numbered = name.size() > 7 && name.compare(0, 7, ".Trash-") == 0 &&
+                              name.find_first_not_of("0123456789", 7) == std::string::npos;
+        return name == ".Trash" || numbered || folder + name + "/" == homeTrash;
+    };
     std::vector<std::string> pending{std::move(root)};
     while (!pending.empty()) {
         std::string folder = std::move(pending.back());
@@ -93,7 +102,8 @@ void TFolderWalk::Walk(std::string root)
         std::vector<std::string> subfolders;
         TFolderListing listing = ListFolder(folder, &subfolders);
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
-            pending.push_back(folder + *it + "/");
+            if (!isTrash(folder, *it))
+                pending.push_back(folder + *it + "/");
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_stop || m_ready.size() < kMaxReady; });
         if (m_stop)

@@ -4,7 +4,8 @@
 // folder and everything below it that lists folders on a thread of its own
 // while the caller takes the listings, in the order of the recursive walk:
 // a folder before its subfolders, subfolders in listing order. Links to
-// folders are never followed.
+// folders are never followed, and the desktop's trash folders (the home
+// trash, ".Trash" and ".Trash-UID" folders) are not entered.
 
 #include <chrono>
 #include <condition_variable>

@@ -344,6 +344,26 @@ TEST(FindDuplicates, ATickedEntryThatNoLongerExistsAddsNothing)
     EXPECT_TRUE(result.Groups.empty());
 }
 
+TEST(FindDuplicates, TrashFoldersAreNotEntered)
+{
+    TempDir dir;
+    const std::string a = dir.write("a", "abc");
+    dir.write(".Trash-1000/files/a", "abc");
+    dir.write(".Trash/1000/files/a", "abc");
+    dir.write("data/Trash/files/a", "abc");
+    const std::string keep = dir.write("sub/.Trash-old/a", "abc"); // not a trash folder's name
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const TDuplicateResult result = Find({dir.path() + "*"});
+    if (old != nullptr)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].Files, (Rows{keep, a}));
+}
+
 TEST(FindDuplicates, AFileChangedSinceItWasListedIsLeftOutWithItsReason)
 {
     TempDir dir;
