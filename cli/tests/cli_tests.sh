@@ -403,6 +403,24 @@ case_dupes_delete() {
     expect_present d/y/r2
 }
 
+case_search_delete() {
+    export XDG_DATA_HOME=$WORK/data
+    mkdir -p s/sub
+    echo a >s/a.tmp; echo b >s/sub/b.tmp; echo keep >s/keep.txt
+    printf 'ro' >s/ro.tmp; chmod 444 s/ro.tmp
+    expect_status 1 "$CLI" search -q -e tmp --delete s
+    expect_missing s/a.tmp
+    expect_missing s/sub/b.tmp
+    expect_present s/keep.txt
+    expect_present s/ro.tmp
+    expect_grep 'ro.tmp: the file is read-only' err.txt
+    [ "$(ls "$XDG_DATA_HOME/Trash/files" | wc -l)" -eq 2 ] || fail "two files in the trash"
+    echo c >s/c.tmp
+    expect_status 1 "$CLI" search -q -e tmp --delete --permanent s
+    expect_missing s/c.tmp
+    [ "$(ls "$XDG_DATA_HOME/Trash/files" | wc -l)" -eq 2 ] || fail "--permanent put something in the trash"
+}
+
 case_rename() {
     mkdir -p r/sub
     echo a >r/a.txt; echo b >r/b.txt; echo c >r/sub/c.txt
