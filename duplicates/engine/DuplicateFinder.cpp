@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -233,47 +234,62 @@ TDuplicateResult TDuplicateFinder::IdentifyDuplicates(TCandidateList& list)
         std::atomic<bool> stop{false};
         std::mutex mutex;
         std::condition_variable done;
+        std::exception_ptr failure; // a worker's exception, rethrown here
         const std::function<bool()> stopped = [&stop] { return stop.load(std::memory_order_relaxed); };
         auto work = [&] {
-            for (;;) {
-                const std::size_t i = next.fetch_add(1);
-                if (i >= runs.size() || stop.load())
-                    return;
-                auto result = std::make_unique<RunResult>(CompareSizeRun(list, entries, runs[i], stopped));
-                {
+            try {
+                for (;;) {
+                    const std::size_t i = next.fetch_add(1);
+                    if (i >= runs.size() || stop.load())
+                        break;
+                    auto result = std::make_unique<RunResult>(CompareSizeRun(list, entries, runs[i], stopped));
                     const std::lock_guard<std::mutex> lock(mutex);
                     results[i] = std::move(result);
-                }
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
                     ready[i] = true;
+                    done.notify_all();
                 }
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
                 done.notify_all();
             }
         };
+        // Joined on every way out, an exception of this thread's events included.
         std::vector<std::thread> threads;
+        struct Joiner {
+            std::atomic<bool>& stop;
+            std::vector<std::thread>& threads;
+            void Join()
+            {
+                stop = true;
+                for (std::thread& thread : threads)
+                    if (thread.joinable())
+                        thread.join();
+            }
+            ~Joiner() { Join(); }
+        } joiner{stop, threads};
         for (unsigned t = 0; t < m_workers && t < runs.size(); ++t)
             threads.emplace_back(work);
-        auto stopWorkers = [&] {
-            stop = true;
-            for (std::thread& thread : threads)
-                thread.join();
-            threads.clear();
-        };
         for (std::size_t i = 0; i < runs.size(); ++i) {
+            bool isReady = false;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                while (!ready[i] && !m_run.Cancelled()) {
+                while (!ready[i] && !failure && !m_run.Cancelled()) {
                     done.wait_for(lock, std::chrono::milliseconds(10));
                     lock.unlock();
                     m_run.Pump();
                     lock.lock();
                 }
+                isReady = ready[i];
             }
-            if (!ready[i]) {
-                // Cancelled while this run was compared: its finished
-                // classes are kept.
-                stopWorkers();
+            if (!isReady) {
+                // Cancelled (or failed) while this run was compared: once the
+                // workers have stopped, its finished classes are kept.
+                joiner.Join();
+                if (failure)
+                    std::rethrow_exception(failure);
                 if (ready[i])
                     PlaceRun(list, entries, runs[i], *results[i], groups, true);
                 break;
@@ -283,7 +299,7 @@ TDuplicateResult TDuplicateFinder::IdentifyDuplicates(TCandidateList& list)
             if (!goOn)
                 break;
         }
-        stopWorkers();
+        joiner.Join();
     }
 
     TDuplicateResult result;

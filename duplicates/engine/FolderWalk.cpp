@@ -75,8 +75,11 @@ TFolderWalk::TNext TFolderWalk::Next(TFolderListing& listing, std::chrono::milli
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_changed.wait_for(lock, wait, [this] { return !m_ready.empty() || m_done; }))
         return TNext::Waiting;
-    if (m_ready.empty())
+    if (m_ready.empty()) {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
         return TNext::End;
+    }
     listing = std::move(m_ready.front());
     m_ready.pop_front();
     m_changed.notify_all();
@@ -90,12 +93,27 @@ void TFolderWalk::Walk(std::string root)
     // trash folders are left out: what was thrown away is no duplicate to
     // act on (a trash folder ticked itself is still walked).
     const std::string homeTrash = HomeTrashFolder();
-    const auto isTrash = [&homeTrash](const std::string& folder, const std::string& name) {
+    const std::function<bool(const std::string&, const std::string&)> isTrash = [&homeTrash](const std::string& folder,
+                                                                                           const std::string& name) {
         const bool numbered = name.size() > 7 && name.compare(0, 7, ".Trash-") == 0 &&
                               name.find_first_not_of("0123456789", 7) == std::string::npos;
         return name == ".Trash" || numbered || folder + name + "/" == homeTrash;
     };
     std::vector<std::string> pending{std::move(root)};
+    try {
+        WalkFolders(pending, isTrash);
+    } catch (...) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_failure = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_done = true;
+    m_changed.notify_all();
+}
+
+void TFolderWalk::WalkFolders(std::vector<std::string>& pending,
+                              const std::function<bool(const std::string&, const std::string&)>& isTrash)
+{
     while (!pending.empty()) {
         std::string folder = std::move(pending.back());
         pending.pop_back();
@@ -107,13 +125,10 @@ void TFolderWalk::Walk(std::string root)
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_stop || m_ready.size() < kMaxReady; });
         if (m_stop)
-            break;
+            return;
         m_ready.push_back(std::move(listing));
         m_changed.notify_all();
     }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_done = true;
-    m_changed.notify_all();
 }
 
 } // namespace dorvane

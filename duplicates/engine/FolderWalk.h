@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,16 +46,20 @@ public:
     enum class TNext { Listing, End, Waiting };
     // The next listing, End after the last, or Waiting when none came
     // within the wait (the caller may handle its events and ask again).
+    // An exception of the walk (out of memory) is thrown here.
     TNext Next(TFolderListing& listing, std::chrono::milliseconds wait);
 
 private:
     void Walk(std::string root);
+    void WalkFolders(std::vector<std::string>& pending,
+                     const std::function<bool(const std::string& folder, const std::string& name)>& isTrash);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<TFolderListing> m_ready;
     bool m_done = false;
     bool m_stop = false;
+    std::exception_ptr m_failure;
     std::thread m_thread;
 };
 
