@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <sys/resource.h>
 
 namespace dorvane {
@@ -457,6 +458,21 @@ TEST(FindDuplicates, CancelWhileASizeIsComparedKeepsItsFinishedGroups)
     EXPECT_EQ(result.Groups[0].Files, (Rows{b2, b1}));
     EXPECT_EQ(result.Groups[0].Digest, FileDigest(kDigestMd5, b1));
     EXPECT_EQ(result.Found, 2u);
+}
+
+// An exception while sizes are compared reaches the caller, whichever thread
+// met it, and leaves no thread behind.
+TEST(FindDuplicates, AnExceptionOfTheComparisonReachesTheCaller)
+{
+    TempDir dir;
+    dir.write("a", "abc");
+    dir.write("b", "abc");
+    const TDigestFactory failing = [](int) -> std::unique_ptr<TContentDigest> { throw std::runtime_error("no memory"); };
+    for (const unsigned workers : {0u, 2u}) {
+        TDuplicateFinder finder(AllFiles(), RunControl{}, {}, failing);
+        finder.SetWorkerThreads(workers);
+        EXPECT_THROW(finder.FindDuplicates({dir.path() + "*"}), std::runtime_error) << workers;
+    }
 }
 
 TEST(FindDuplicates, CancelDuringCollectionSkipsTheGrouping)
