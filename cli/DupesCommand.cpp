@@ -6,9 +6,12 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "duplicates/engine/DuplicateFinder.h"
+#include "platform/engine/FileSystem.h"
+#include "platform/engine/Trash.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 namespace dorvane::cli {
 
@@ -23,7 +26,11 @@ const TCommandDef kDupes = {
     "unless --min-size says otherwise; --min-size=0 looks at every file, and then empty files\n"
     "count only when the settings do not ignore them (or with --include-empty).\n"
     "Output: the files of each group one per line, groups separated by an empty line, the\n"
-    "newest group first; --json writes {\"groups\": [{\"digest\", \"size\", \"files\"}], ...}.\n",
+    "newest group first; --json writes {\"groups\": [{\"digest\", \"size\", \"files\"}], ...}.\n"
+    "Files are grouped only when their bytes are equal. --delete removes every file of each\n"
+    "group but one (the first listed, the newest or the oldest): into the desktop trash unless\n"
+    "the settings say otherwise or --permanent is given. A file that cannot be trashed is kept\n"
+    "and reported; nothing is removed after an interrupt or when the kept file is gone.\n",
     {
         {"digest", 'd', TArgument::Required, "METHOD", "crc32, md5 (default), sha1 or sha256"},
         {"same-name", 0, TArgument::None, nullptr, "file names must be equal too"},
@@ -32,15 +39,29 @@ const TCommandDef kDupes = {
         {"min-size", 0, TArgument::Required, "MB", "only files of at least MB megabytes; 0 for all (default 1)"},
         {"include-empty", 0, TArgument::None, nullptr, "with --min-size=0: group empty files too"},
         {"json", 'j', TArgument::None, nullptr, "write the groups as JSON"},
+        {"delete", 0, TArgument::Optional, "KEEP", "remove all but one file per group; keep first (default), newest or oldest"},
+        {"permanent", 0, TArgument::None, nullptr, "with --delete: delete for good instead of moving to the trash"},
+        {"trash", 0, TArgument::None, nullptr, "with --delete: move to the trash even when the settings say otherwise"},
     }};
 
 const std::vector<std::string> kDigests = {"crc32", "md5", "sha1", "sha256"};
 const std::vector<std::string> kTimes = {"write", "creation", "access"};
+const std::vector<std::string> kKeep = {"first", "newest", "oldest"};
 
-TDuplicateOptions ParseOptions(const TParsedArguments& arguments, bool& json)
+enum class TKeep { First, Newest, Oldest };
+
+struct TRemoval {
+    bool Requested = false;
+    TKeep Keep = TKeep::First;
+    bool ToTrash = true;
+};
+
+TDuplicateOptions ParseOptions(const TParsedArguments& arguments, bool& json, TRemoval& removal)
 {
     TDuplicateOptions options;
-    options.IgnoreZerofiles = ReadSettingsFile(SettingsFilePath()).IgnoreZerofiles;
+    const TSettings settings = ReadSettingsFile(SettingsFilePath());
+    options.IgnoreZerofiles = settings.IgnoreZerofiles;
+    removal.ToTrash = settings.DeleteToTrash;
     options.UseMinSize = true;
     options.MinSize = MinSizeForItem(0); // "1 MB", the window's first item
     for (const auto& [name, value] : arguments.options) {
@@ -62,6 +83,14 @@ TDuplicateOptions ParseOptions(const TParsedArguments& arguments, bool& json)
             options.IgnoreZerofiles = false;
         } else if (name == "json") {
             json = true;
+        } else if (name == "delete") {
+            removal.Requested = true;
+            if (value)
+                removal.Keep = static_cast<TKeep>(ParseChoice(name, *value, kKeep));
+        } else if (name == "permanent") {
+            removal.ToTrash = false;
+        } else if (name == "trash") {
+            removal.ToTrash = true;
         }
     }
     return options;
@@ -99,10 +128,54 @@ void PrintJson(const TDuplicateResult& result)
     std::fputs(out.c_str(), stdout);
 }
 
+// The file of a group that stays: its index, or none when no file can be
+// told to be there still.
+std::optional<std::size_t> KeptFile(const TDuplicateGroup& group, TKeep keep)
+{
+    std::optional<std::size_t> kept;
+    FileTime keptTime = 0;
+    for (std::size_t f = 0; f < group.Files.size(); ++f) {
+        const std::optional<FileInfo> info = GetFileInfo(group.Files[f], /*noFollow=*/true);
+        if (!info || info->isDirectory || info->isSymlink)
+            continue;
+        const FileTime time = info->times.lastWrite;
+        if (!kept || (keep == TKeep::Newest && time > keptTime) || (keep == TKeep::Oldest && time < keptTime)) {
+            kept = f;
+            keptTime = time;
+        }
+        if (keep == TKeep::First)
+            break;
+    }
+    if (keep == TKeep::First && kept != std::size_t{0})
+        return std::nullopt; // the first file is gone: nothing is removed
+    return kept;
+}
+
+void RemoveDuplicates(const TDuplicateResult& result, const TRemoval& removal, TSession& session)
+{
+    for (const TDuplicateGroup& group : result.Groups) {
+        const std::optional<std::size_t> kept = KeptFile(group, removal.Keep);
+        if (!kept) {
+            session.Fail(group.Files.front(), "the file to keep is gone; its group is left as it is");
+            continue;
+        }
+        for (std::size_t f = 0; f < group.Files.size(); ++f) {
+            if (f == *kept)
+                continue;
+            const TRemoveResult removed = RemoveChosenFile(group.Files[f], removal.ToTrash);
+            if (removed.Ok)
+                session.Warn(group.Files[f], removal.ToTrash ? "moved to the trash" : "deleted");
+            else
+                session.Fail(group.Files[f], removed.Reason);
+        }
+    }
+}
+
 int Dupes(const TParsedArguments& arguments)
 {
     bool json = false;
-    const TDuplicateOptions options = ParseOptions(arguments, json);
+    TRemoval removal;
+    const TDuplicateOptions options = ParseOptions(arguments, json, removal);
     TSession session(kDupes.name, arguments.quiet);
     std::vector<std::string> operands = arguments.operands;
     if (operands.empty())
@@ -118,14 +191,8 @@ int Dupes(const TParsedArguments& arguments)
         session.Bar().SetLabel("comparing " + std::to_string(candidates) + " files");
     };
     // The finder leaves out a file it cannot read; the command line says so.
-    const TDigestFunction digest = [&session](int method, const std::string& path) {
-        errno = 0;
-        std::optional<std::string> text = FileDigest(method, path);
-        if (!text)
-            session.Fail(path, SystemReason(errno, "cannot be read"));
-        return text;
-    };
-    TDuplicateFinder finder(options, session.Run(), events, digest);
+    events.Unreadable = [&session](const std::string& path, const std::string& reason) { session.Fail(path, reason); };
+    TDuplicateFinder finder(options, session.Run(), events);
     const TDuplicateResult result = finder.FindDuplicates(entries);
     session.Bar().Clear();
     if (json)
@@ -133,6 +200,8 @@ int Dupes(const TParsedArguments& arguments)
     else
         PrintText(result);
     FlushStandardOutput(session);
+    if (removal.Requested && !result.Cancelled)
+        RemoveDuplicates(result, removal, session);
     return session.ExitStatus();
 }
 

@@ -1,9 +1,11 @@
 // dorvane-cli search: the file search of the window below the given folders.
 
+#include "app/engine/Settings.h"
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 #include "cli/PathOutput.h"
 #include "platform/engine/FileSystem.h"
+#include "platform/engine/Trash.h"
 #include "search/engine/ExportFileList.h"
 #include "search/engine/SearchFolder.h"
 
@@ -21,7 +23,9 @@ const TCommandDef kSearch = {
     "finds \"report\". One --ext goes into the mask; several are matched against each name's\n"
     "extension. Sizes take the units K, M, G (powers of 1024). Dates are local calendar days\n"
     "YYYY-MM-DD compared with the chosen file time; --from/--to take YYYY-MM-DD[ HH:MM[:SS]]\n"
-    "and compare local time at two-second steps, both ends included.\n",
+    "and compare local time at two-second steps, both ends included. --delete removes every\n"
+    "file found once the search is over: into the desktop trash unless the settings say\n"
+    "otherwise or --permanent is given; nothing is removed after an interrupt.\n",
     {
         {"name", 'n', TArgument::Required, "MASK", "name without extension (default *)"},
         {"ext", 'e', TArgument::Required, "EXT", "extension such as mp3 (repeatable)"},
@@ -36,6 +40,9 @@ const TCommandDef kSearch = {
         {"to", 0, TArgument::Required, "DATETIME", "file time up to this moment (with --from)"},
         {"export", 0, TArgument::Required, "FILE", "also write the list to FILE (CR LF lines)"},
         {"null", '0', TArgument::None, nullptr, "end printed paths with NUL instead of newline"},
+        {"delete", 0, TArgument::None, nullptr, "remove the files found (to the trash by default)"},
+        {"permanent", 0, TArgument::None, nullptr, "with --delete: delete for good instead of moving to the trash"},
+        {"trash", 0, TArgument::None, nullptr, "with --delete: move to the trash even when the settings say otherwise"},
     }};
 
 const std::vector<std::string> kTimes = {"write", "creation", "access"};
@@ -61,8 +68,14 @@ LocalDateTime ParseMoment(const std::string& option, const std::string& text)
     return LocalDateTimeOf(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
+// What --delete asks for: nothing, or the found files to the trash or for good.
+struct TSearchRemoval {
+    bool Requested = false;
+    bool ToTrash = true;
+};
+
 SearchCriteria ParseCriteria(const TParsedArguments& arguments, std::optional<std::string>& exportFile,
-                             bool& nullTerminated)
+                             bool& nullTerminated, TSearchRemoval& removal)
 {
     SearchCriteria criteria;
     std::string name;
@@ -100,6 +113,12 @@ SearchCriteria ParseCriteria(const TParsedArguments& arguments, std::optional<st
             exportFile = *value;
         } else if (option == "null") {
             nullTerminated = true;
+        } else if (option == "delete") {
+            removal.Requested = true;
+        } else if (option == "permanent") {
+            removal.ToTrash = false;
+        } else if (option == "trash") {
+            removal.ToTrash = true;
         }
     }
     if (haveFrom != haveTo)
@@ -118,14 +137,17 @@ int Search(const TParsedArguments& arguments)
 {
     std::optional<std::string> exportFile;
     bool nullTerminated = false;
-    const SearchCriteria criteria = ParseCriteria(arguments, exportFile, nullTerminated);
+    TSearchRemoval removal;
+    removal.ToTrash = ReadSettingsFile(SettingsFilePath()).DeleteToTrash;
+    const SearchCriteria criteria = ParseCriteria(arguments, exportFile, nullTerminated, removal);
     TSession session(kSearch.name, arguments.quiet);
     std::vector<std::string> operands = arguments.operands;
     if (operands.empty())
         operands.emplace_back(".");
     const std::vector<std::string> entries = TreeEntries(operands, session, /*foldersOnly=*/true);
 
-    // The paths are kept only for the export; the count is enough otherwise.
+    // The paths are kept only for the export and --delete; the count is
+    // enough otherwise.
     std::vector<std::string> found;
     std::size_t foundCount = 0;
     TPathOutput output(nullTerminated ? '\0' : '\n');
@@ -151,7 +173,7 @@ int Search(const TParsedArguments& arguments)
             bar.Clear();
         output.Print(path);
         ++foundCount;
-        if (exportFile)
+        if (exportFile || removal.Requested)
             found.push_back(path);
         showProgress();
     };
@@ -163,6 +185,15 @@ int Search(const TParsedArguments& arguments)
             ExportFileList(ExpandFileName(*exportFile), found);
         } catch (const std::exception& error) {
             session.Fail(*exportFile, error.what());
+        }
+    }
+    if (removal.Requested && !session.Cancelled()) {
+        for (const std::string& path : found) {
+            const TRemoveResult removed = RemoveChosenFile(path, removal.ToTrash);
+            if (removed.Ok)
+                session.Warn(path, removal.ToTrash ? "moved to the trash" : "deleted");
+            else
+                session.Fail(path, removed.Reason);
         }
     }
     return session.ExitStatus();

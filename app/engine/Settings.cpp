@@ -71,9 +71,11 @@ std::string SettingsFilePath()
 
 TSettings ReadSettingsFile(const std::string& path)
 {
-    std::optional<long long> values[6];
-    const char* names[6] = {kSettingCompressionType, kSettingCompressionPriority, kSettingDeletionType,
-                            kSettingIgnoreZerofiles, kSettingCheckUpdate, kSettingContainerFormat};
+    constexpr int kCount = 7;
+    std::optional<long long> values[kCount];
+    const char* names[kCount] = {kSettingCompressionType, kSettingCompressionPriority, kSettingDeletionType,
+                                 kSettingIgnoreZerofiles, kSettingCheckUpdate, kSettingContainerFormat,
+                                 kSettingDeleteToTrash};
     std::ifstream in(path);
     std::string line;
     bool inGeneral = true;
@@ -89,7 +91,7 @@ TSettings ReadSettingsFile(const std::string& path)
         if (!inGeneral || eq == std::string::npos)
             continue;
         const std::string key = Trim(line.substr(0, eq));
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kCount; ++i)
             if (key == names[i])
                 values[i] = ParseWholeNumber(Trim(line.substr(eq + 1)));
     }
@@ -100,6 +102,7 @@ TSettings ReadSettingsFile(const std::string& path)
     settings.IgnoreZerofiles = SettingOrDefault(names[3], values[3]) != 0;
     settings.CheckUpdate = SettingOrDefault(names[4], values[4]) != 0;
     settings.ContainerFormat = SettingOrDefault(names[5], values[5]);
+    settings.DeleteToTrash = SettingOrDefault(names[6], values[6]) != 0;
     return settings;
 }
 

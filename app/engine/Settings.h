@@ -1,5 +1,5 @@
 #pragma once
-// The five user preferences and their defaults. The window keeps them in
+// The user preferences and their defaults. The window keeps them in
 // QSettings (an INI file under $XDG_CONFIG_HOME/Velbrook/); the command line
 // reads the same file through ReadSettingsFile.
 
@@ -15,6 +15,7 @@ struct TSettings {
     bool IgnoreZerofiles = true;
     bool CheckUpdate = true;
     int ContainerFormat = 0;     // new containers: 0 compatible (.dvc 4.02), 1 sealed
+    bool DeleteToTrash = true; // "Löschen" in the results moves files to the trash
 };
 
 // Value names as stored.
@@ -24,6 +25,7 @@ inline constexpr const char* kSettingDeletionType = "DeletionType";
 inline constexpr const char* kSettingIgnoreZerofiles = "IgnoreZerofiles";
 inline constexpr const char* kSettingCheckUpdate = "CheckUpdate";
 inline constexpr const char* kSettingContainerFormat = "ContainerFormat";
+inline constexpr const char* kSettingDeleteToTrash = "DeleteToTrash";
 
 // Reads one stored number for a field: a value that is not a whole number, or
 // lies outside the field's range, gives the field's default.

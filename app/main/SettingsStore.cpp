@@ -48,6 +48,7 @@ TSettings SettingsStore::Load()
     fields.IgnoreZerofiles = SettingOrDefault(kSettingIgnoreZerofiles, ReadNumber(settings, kSettingIgnoreZerofiles)) != 0;
     fields.CheckUpdate = SettingOrDefault(kSettingCheckUpdate, ReadNumber(settings, kSettingCheckUpdate)) != 0;
     fields.ContainerFormat = SettingOrDefault(kSettingContainerFormat, ReadNumber(settings, kSettingContainerFormat));
+    fields.DeleteToTrash = SettingOrDefault(kSettingDeleteToTrash, ReadNumber(settings, kSettingDeleteToTrash)) != 0;
     return fields;
 }
 
@@ -59,6 +60,7 @@ bool SettingsStore::SavePanelValues(const TSettings& fields)
     settings.setValue(QLatin1String(kSettingDeletionType), fields.DeletionType);
     settings.setValue(QLatin1String(kSettingIgnoreZerofiles), fields.IgnoreZerofiles ? 1 : 0);
     settings.setValue(QLatin1String(kSettingContainerFormat), fields.ContainerFormat);
+    settings.setValue(QLatin1String(kSettingDeleteToTrash), fields.DeleteToTrash ? 1 : 0);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Reading and writing the five preferences with QSettings in its native
+// Reading and writing the preferences with QSettings in its native
 // format: an INI file "Dorvane.conf" under $XDG_CONFIG_HOME/Velbrook/.
 
 #include "app/engine/Settings.h"
@@ -14,7 +14,7 @@ public:
     static bool Exists();
     // Every value present and readable is taken; the others keep their defaults.
     static TSettings Load();
-    // Writes the four values of the settings panel (not CheckUpdate).
+    // Writes the values of the settings panel (not CheckUpdate).
     static bool SavePanelValues(const TSettings& settings);
     static bool SaveCheckUpdate(bool checkUpdate);
     static QString FilePath();

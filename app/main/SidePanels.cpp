@@ -89,6 +89,13 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     FlatComboBoxSettingsContainerFormat->setObjectName(QStringLiteral("FlatComboBoxSettingsContainerFormat"));
     FlatComboBoxSettingsContainerFormat->addItems({QStringLiteral("Kompatibel (.dvc 4.02)"), QStringLiteral("Versiegelt")});
     format->addWidget(FlatComboBoxSettingsContainerFormat);
+    auto* removal = TToolPanel::AddSection(layout, QStringLiteral("6"), QStringLiteral("Löschen"),
+        QStringLiteral("Entscheiden Sie bitte, ob „Löschen“ in den Such- und Duplikatergebnissen Dateien in den "
+                       "Papierkorb verschiebt oder endgültig löscht."));
+    FlatCheckBoxSettingsTrash = new QCheckBox(QStringLiteral("In den Papierkorb verschieben"));
+    FlatCheckBoxSettingsTrash->setObjectName(QStringLiteral("FlatCheckBoxSettingsTrash"));
+    FlatCheckBoxSettingsTrash->setChecked(true);
+    removal->addWidget(FlatCheckBoxSettingsTrash);
 
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
@@ -116,6 +123,7 @@ void TSettingsPanel::ShowFields(const TSettings& fields)
     FlatComboBoxSettingsDeletion->setCurrentIndex(fields.DeletionType);
     FlatCheckBoxSettingsZerofiles->setChecked(fields.IgnoreZerofiles);
     FlatComboBoxSettingsContainerFormat->setCurrentIndex(fields.ContainerFormat);
+    FlatCheckBoxSettingsTrash->setChecked(fields.DeleteToTrash);
 }
 
 void TSettingsPanel::ReadFields(TSettings& fields) const
@@ -130,6 +138,7 @@ void TSettingsPanel::ReadFields(TSettings& fields) const
     fields.DeletionType = FlatComboBoxSettingsDeletion->currentIndex();
     fields.IgnoreZerofiles = FlatCheckBoxSettingsZerofiles->isChecked();
     fields.ContainerFormat = FlatComboBoxSettingsContainerFormat->currentIndex();
+    fields.DeleteToTrash = FlatCheckBoxSettingsTrash->isChecked();
 }
 
 TInfoPanel::TInfoPanel(const QString& rightsNotice, const QString& version, QWidget* parent) : QWidget(parent)

@@ -20,7 +20,7 @@ public:
 
     // Shows the given fields in the controls.
     void ShowFields(const TSettings& fields);
-    // Reads the four panel values from the controls into fields.
+    // Reads the panel values from the controls into fields.
     void ReadFields(TSettings& fields) const;
 
     QRadioButton* FlatRadioButtonSettingsZLib;
@@ -33,6 +33,7 @@ public:
     QComboBox* FlatComboBoxSettingsDeletion;
     QCheckBox* FlatCheckBoxSettingsZerofiles;
     QComboBox* FlatComboBoxSettingsContainerFormat;
+    QCheckBox* FlatCheckBoxSettingsTrash;
     QPushButton* LMDMMButtonSettingsCancel;
     QPushButton* LMDMMButtonSettingsApply;
 };

@@ -62,6 +62,8 @@ private slots:
         QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsDuration->isChecked());
         QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsDeletion->currentText(), QStringLiteral("Ohne Überschreiben"));
         QVERIFY(form.SettingsPanel()->FlatCheckBoxSettingsZerofiles->isChecked());
+        QVERIFY(form.Settings.DeleteToTrash);
+        QVERIFY(form.SettingsPanel()->FlatCheckBoxSettingsTrash->isChecked());
         QVERIFY(form.UpdatePanel()->FlatCheckBoxUpdateStartup->isChecked());
         QVERIFY(!SettingsStore::Exists());
     }
@@ -174,6 +176,7 @@ private slots:
             QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsContainerFormat->currentText(),
                      QStringLiteral("Kompatibel (.dvc 4.02)"));
             form.SettingsPanel()->FlatComboBoxSettingsContainerFormat->setCurrentIndex(1);
+            form.SettingsPanel()->FlatCheckBoxSettingsTrash->setChecked(false);
             QTest::mouseClick(form.SettingsPanel()->LMDMMButtonSettingsApply, Qt::LeftButton);
             QVERIFY(!form.SettingsPanel()->isVisible());
             QVERIFY(form.ToolButton(Tool::Search)->isEnabled());
@@ -188,6 +191,8 @@ private slots:
         QVERIFY(!again.Settings.IgnoreZerofiles);
         QCOMPARE(again.Settings.ContainerFormat, 1);
         QCOMPARE(again.SettingsPanel()->FlatComboBoxSettingsContainerFormat->currentText(), QStringLiteral("Versiegelt"));
+        QVERIFY(!again.Settings.DeleteToTrash);
+        QVERIFY(!again.SettingsPanel()->FlatCheckBoxSettingsTrash->isChecked());
         QVERIFY(again.SettingsPanel()->FlatRadioButtonSettingsBZip->isChecked());
         QSettings stored(SettingsStore::FilePath(), QSettings::IniFormat);
         QVERIFY(!stored.contains(QStringLiteral("CheckUpdate")));

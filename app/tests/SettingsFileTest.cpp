@@ -16,6 +16,7 @@ TEST(SettingsFile, MissingFileGivesDefaults)
     EXPECT_TRUE(s.IgnoreZerofiles);
     EXPECT_TRUE(s.CheckUpdate);
     EXPECT_EQ(s.ContainerFormat, 0); // compatible
+    EXPECT_TRUE(s.DeleteToTrash);
 }
 
 TEST(SettingsFile, ReadsValuesAndSpoiledValuesFallBackAlone)
@@ -27,6 +28,7 @@ TEST(SettingsFile, ReadsValuesAndSpoiledValuesFallBackAlone)
                                                       "DeletionType=9\n"
                                                       "IgnoreZerofiles=0\n"
                                                       "CheckUpdate=7\n"
+                                                      "DeleteToTrash=0\n"
                                                       "[Other]\nCompressionType=0\n");
     const TSettings s = ReadSettingsFile(path);
     EXPECT_EQ(s.CompressionType, 3);
@@ -34,6 +36,7 @@ TEST(SettingsFile, ReadsValuesAndSpoiledValuesFallBackAlone)
     EXPECT_EQ(s.DeletionType, 0);        // out of range: default
     EXPECT_FALSE(s.IgnoreZerofiles);
     EXPECT_TRUE(s.CheckUpdate); // any number other than 0 is true
+    EXPECT_FALSE(s.DeleteToTrash);
 }
 
 TEST(SettingsFile, ContainerFormatIsCompatibleOrSealed)

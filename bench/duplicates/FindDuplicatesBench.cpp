@@ -5,6 +5,7 @@
 //   dupes_bench_find <folder> [digest code, 259 = MD5] [--list]
 //
 // With --list the groups follow, fdupes style: paths, a blank line after each group.
+// DORVANE_DUPES_THREADS=n sets the number of comparing threads (0: the caller alone).
 
 #include "duplicates/engine/DuplicateFinder.h"
 #include "platform/engine/FileSystem.h"
@@ -41,14 +42,18 @@ int main(int argc, char** argv)
     dorvane::TDuplicateEvents events;
     events.Identifying = [&](std::size_t) { collectSeconds = SecondsSince(start); };
     dorvane::TDuplicateFinder finder(options, dorvane::RunControl{}, events);
+    if (const char* threads = std::getenv("DORVANE_DUPES_THREADS"))
+        finder.SetWorkerThreads(static_cast<unsigned>(std::atoi(threads)));
     const std::string folder = dorvane::WithTrailingSeparator(dorvane::ExpandFileName(argv[1]));
     const dorvane::TDuplicateResult result = finder.FindDuplicates({folder + "*"});
     const double totalSeconds = SecondsSince(start);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("candidates %zu groups %zu files %zu collect_s %.3f identify_s %.3f total_s %.3f peak_kb %ld\n",
-                result.Candidates, result.Groups.size(), result.Found, collectSeconds, totalSeconds - collectSeconds,
+    std::printf("candidates %zu groups %zu files %zu read %llu files %.1f MB collect_s %.3f identify_s %.3f "
+                "total_s %.3f peak_kb %ld\n",
+                result.Candidates, result.Groups.size(), result.Found, static_cast<unsigned long long>(result.FilesRead),
+                static_cast<double>(result.BytesRead) / 1e6, collectSeconds, totalSeconds - collectSeconds,
                 totalSeconds, usage.ru_maxrss);
     if (list)
         for (const dorvane::TDuplicateGroup& group : result.Groups) {

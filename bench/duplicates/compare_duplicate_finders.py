@@ -119,12 +119,16 @@ def main():
         for name, row in best.items():
             print("%-10s %9.2f %9.1f %8d %8d" % (name, row[0], row[1] / 1024.0, row[2], row[3]))
         print("engine figures:", best["dorvane"][4])
-        ratio = best["dorvane"][0] / best["fdupes -r"][0]
-        print("dorvane / fdupes -r = %.2f (goal: at most 1.5)" % ratio)
-        for name in ("jdupes -r", "rmlint"):
+        for name in ("fdupes -r", "jdupes -r", "rmlint"):
             if name in best:
-                print("dorvane / %s = %.2f" % (name, best["dorvane"][0] / best[name][0]))
-        return 0 if ratio <= 1.5 else 1
+                print("dorvane / %s = %.2f in time, %.2f in peak memory"
+                      % (name, best["dorvane"][0] / best[name][0], best["dorvane"][1] / best[name][1]))
+        # The goal: the whole search, byte confirmation included, no slower
+        # than jdupes -r and in no more memory.
+        time_ratio = best["dorvane"][0] / best["jdupes -r"][0]
+        memory_ratio = best["dorvane"][1] / best["jdupes -r"][1]
+        print("goal: at most 1.00 of jdupes -r in time and memory: %.2f, %.2f" % (time_ratio, memory_ratio))
+        return 0 if time_ratio <= 1.0 and memory_ratio <= 1.0 else 1
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

@@ -447,6 +447,52 @@ PY
     fi
 }
 
+case_dupes_delete() {
+    export XDG_DATA_HOME=$WORK/data
+    mkdir -p d/x d/y
+    printf 'same' >d/x/a; printf 'same' >d/y/b; printf 'same' >d/y/c
+    printf 'diff' >d/x/z
+    expect_status 0 "$CLI" dupes -q --min-size=0 --delete d
+    kept=$(head -n 1 out.txt)
+    expect_present "$kept"
+    [ "$(ls d/x/a d/y/b d/y/c 2>/dev/null | wc -l)" -eq 1 ] || fail "one copy stays: $(ls d/x d/y)"
+    [ "$(ls "$XDG_DATA_HOME/Trash/files" | wc -l)" -eq 2 ] || fail "two copies in the trash"
+    [ "$(ls "$XDG_DATA_HOME/Trash/info" | wc -l)" -eq 2 ] || fail "two trash records"
+    expect_grep 'moved to the trash' err.txt
+    expect_present d/x/z
+
+    printf 'more' >d/x/m1; printf 'more' >d/y/m2
+    touch -d '2020-01-01' d/y/m2
+    expect_status 0 "$CLI" dupes -q --min-size=0 --delete=oldest --permanent d
+    expect_present d/y/m2
+    expect_missing d/x/m1
+    [ "$(ls "$XDG_DATA_HOME/Trash/files" | wc -l)" -eq 2 ] || fail "--permanent put something in the trash"
+
+    printf 'ro' >d/x/r1; printf 'ro' >d/y/r2; chmod 444 d/x/r1 d/y/r2
+    expect_status 1 "$CLI" dupes -q --min-size=0 --delete d
+    expect_grep 'read-only' err.txt
+    expect_present d/x/r1
+    expect_present d/y/r2
+}
+
+case_search_delete() {
+    export XDG_DATA_HOME=$WORK/data
+    mkdir -p s/sub
+    echo a >s/a.tmp; echo b >s/sub/b.tmp; echo keep >s/keep.txt
+    printf 'ro' >s/ro.tmp; chmod 444 s/ro.tmp
+    expect_status 1 "$CLI" search -q -e tmp --delete s
+    expect_missing s/a.tmp
+    expect_missing s/sub/b.tmp
+    expect_present s/keep.txt
+    expect_present s/ro.tmp
+    expect_grep 'ro.tmp: the file is read-only' err.txt
+    [ "$(ls "$XDG_DATA_HOME/Trash/files" | wc -l)" -eq 2 ] || fail "two files in the trash"
+    echo c >s/c.tmp
+    expect_status 1 "$CLI" search -q -e tmp --delete --permanent s
+    expect_missing s/c.tmp
+    [ "$(ls "$XDG_DATA_HOME/Trash/files" | wc -l)" -eq 2 ] || fail "--permanent put something in the trash"
+}
+
 case_rename() {
     mkdir -p r/sub
     echo a >r/a.txt; echo b >r/b.txt; echo c >r/sub/c.txt

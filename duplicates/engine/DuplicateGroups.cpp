@@ -2,13 +2,15 @@
 
 #include "duplicates/engine/DuplicatesData.h"
 
+#include <algorithm>
+
 namespace dorvane {
 
-int TDuplicateGroups::Place(const std::string& digest, std::int64_t size,
+int TDuplicateGroups::Place(const std::string& key, const std::string& digest, std::int64_t size,
                             std::size_t firstId, const std::string& firstPath,
                             std::size_t laterId, const std::string& laterPath)
 {
-    auto [it, created] = m_groupByDigest.try_emplace(digest, m_groups.size());
+    auto [it, created] = m_groupByKey.try_emplace(key, m_groups.size());
     const std::size_t group = it->second;
     if (created) {
         m_groups.push_back({digest, GroupSizeText(size), {}});
@@ -23,9 +25,11 @@ int TDuplicateGroups::Place(const std::string& digest, std::int64_t size,
 
 bool TDuplicateGroups::AddFile(std::size_t group, std::size_t fileId, const std::string& path)
 {
-    const auto [it, inserted] = m_groupOfFile.try_emplace(fileId, group);
-    if (!inserted)
+    if (fileId >= m_placed.size())
+        m_placed.resize(std::max(fileId + 1, 2 * m_placed.size()), false);
+    if (m_placed[fileId])
         return false;
+    m_placed[fileId] = true;
     m_groups[group].Files.push_back(path);
     ++m_fileCount;
     if (m_events.FileAdded)
@@ -33,9 +37,14 @@ bool TDuplicateGroups::AddFile(std::size_t group, std::size_t fileId, const std:
     return true;
 }
 
-std::vector<TDuplicateGroup> TDuplicateGroups::TopFirst() const
+std::vector<TDuplicateGroup> TDuplicateGroups::TakeTopFirst()
 {
-    return {m_groups.rbegin(), m_groups.rend()};
+    std::vector<TDuplicateGroup> groups = std::move(m_groups);
+    std::reverse(groups.begin(), groups.end());
+    m_groups.clear();
+    m_groupByKey.clear();
+    m_placed.clear();
+    return groups;
 }
 
 } // namespace dorvane

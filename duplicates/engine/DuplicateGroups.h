@@ -1,6 +1,8 @@
 #pragma once
 // The groups of identical files as the result tree shows them. A group is
-// known by its digest text alone; the newest group stands on top.
+// known by its key: files of one size whose bytes were found equal share a
+// key, so two contents that happen to share a digest never share a group.
+// The newest group stands on top.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,28 +30,31 @@ class TDuplicateGroups final {
 public:
     explicit TDuplicateGroups(TDuplicateGroupEvents events = {}) : m_events(std::move(events)) {}
 
-    // Puts the file pair (first, later) of equal digest into the group of that
-    // digest, creating it on top when there is none. A file already in the
-    // group is not added again. Returns the number of file rows added.
-    int Place(const std::string& digest, std::int64_t size,
+    // Puts the file pair (first, later) of equal content into the group of
+    // that key, creating it on top (with the digest as its text) when there is
+    // none. A file already in the group is not added again. Returns the number
+    // of file rows added.
+    int Place(const std::string& key, const std::string& digest, std::int64_t size,
               std::size_t firstId, const std::string& firstPath,
               std::size_t laterId, const std::string& laterPath);
 
     std::size_t FileCount() const { return m_fileCount; }
     std::size_t GroupCount() const { return m_groups.size(); }
 
-    // Groups top first, as the tree shows them: newest group first.
-    std::vector<TDuplicateGroup> TopFirst() const;
+    // Groups top first, as the tree shows them: newest group first. Hands
+    // the groups over; this object holds none afterwards.
+    std::vector<TDuplicateGroup> TakeTopFirst();
 
 private:
     bool AddFile(std::size_t group, std::size_t fileId, const std::string& path);
 
     TDuplicateGroupEvents m_events;
     std::vector<TDuplicateGroup> m_groups; // in order of creation
-    std::unordered_map<std::string, std::size_t> m_groupByDigest;
-    // Every placement of a file goes to the group of its own digest, so a file
-    // belongs to at most one group and one lookup tells whether it is there.
-    std::unordered_map<std::size_t, std::size_t> m_groupOfFile;
+    std::unordered_map<std::string, std::size_t> m_groupByKey;
+    // Every placement of a file goes to the group of its own content, so a file
+    // belongs to at most one group and one flag per file id tells whether it
+    // is there.
+    std::vector<bool> m_placed;
     std::size_t m_fileCount = 0;
 };
 

@@ -8,13 +8,10 @@
 
 namespace dorvane {
 
-// DupHash holds this once the file has been placed in a group as the later
-// file of a comparison; such a file is never compared again.
-inline constexpr std::string_view kDupAlreadyAdded = "dup_already_added";
-
+// A candidate's record. The grouping keeps what it learns about a file
+// (its content class) in its own tables, so the record is the path alone.
 struct TDuplicatesData {
     std::string DupFileName; // full path of the file
-    std::string DupHash;     // empty, the file's digest text, or kDupAlreadyAdded
 };
 
 // The size written in decimal with leading zeros to exactly 20 digits, so that

@@ -1,16 +1,12 @@
 #pragma once
-// Size and identity of a file as the candidate collection sees it. Two paths
-// name the same file when they lead to the same device and inode: the same
-// path reached twice through overlapping selection entries, a symbolic link
-// beside its target, or a second hard link.
-//
-// The platform's file services give the size but not the inode, so the one
-// stat the collection needs per file lives here.
+// The identity of a file as the candidate collection sees it. Two paths name
+// the same file when they lead to the same device and inode: the same path
+// reached twice through overlapping selection entries, a symbolic link beside
+// its target, or a second hard link. FolderWalk.h takes it with each file's
+// size in the one stat the collection makes per file.
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
 
 namespace dorvane {
 
@@ -26,14 +22,5 @@ struct TFileIdentityHash {
         return std::hash<std::uint64_t>()(id.Inode * 0x9E3779B97F4A7C15ULL ^ id.Device);
     }
 };
-
-struct TCandidateStat {
-    std::int64_t Size = 0;
-    TFileIdentity Identity;
-};
-
-// Follows symbolic links, so a link to a file reports the file it leads to.
-// Empty when the path cannot be examined or is not a regular file.
-std::optional<TCandidateStat> StatCandidate(const std::string& path);
 
 } // namespace dorvane

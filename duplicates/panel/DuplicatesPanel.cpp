@@ -1,10 +1,16 @@
 #include "duplicates/panel/DuplicatesPanel.h"
 
 #include "app/ui/Dialogs.h"
+#include "app/ui/FileRemoval.h"
 #include "app/ui/FolderTree.h"
+#include "app/ui/Marks.h"
+#include "app/ui/OpenPath.h"
+#include "app/ui/PanelBuilding.h"
 #include "app/ui/Paths.h"
-#include "duplicates/engine/DuplicateFinder.h"
+#include "duplicates/engine/ReplaceDuplicate.h"
+#include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
+#include "platform/engine/Trash.h"
 #include "search/panel/Clipboard.h"
 
 #include <QAction>
@@ -15,6 +21,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+
+#include <cstring>
+#include <optional>
+#include <unordered_map>
 
 namespace dorvane::ui {
 
@@ -73,6 +83,60 @@ QLabel* MakeHint(const QString& text)
 bool IsTicked(const QTreeWidgetItem* item)
 {
     return item->checkState(0) == Qt::Checked;
+}
+
+// The stamp of a file row's file, taken when the row was added: a file that
+// changed since is not replaced.
+constexpr int kStampRole = Qt::UserRole + 20;
+
+void SetRowStamp(QTreeWidgetItem* row, const std::optional<TFileStamp>& stamp)
+{
+    if (stamp)
+        row->setData(0, kStampRole, QByteArray(reinterpret_cast<const char*>(&*stamp), sizeof(TFileStamp)));
+    else
+        row->setData(0, kStampRole, QVariant());
+}
+
+std::optional<TFileStamp> RowStamp(const QTreeWidgetItem* row)
+{
+    const QByteArray bytes = row->data(0, kStampRole).toByteArray();
+    if (bytes.size() != static_cast<qsizetype>(sizeof(TFileStamp)))
+        return std::nullopt;
+    TFileStamp stamp;
+    std::memcpy(&stamp, bytes.constData(), sizeof(TFileStamp));
+    return stamp;
+}
+
+QString ReplaceFailureText(const TReplaceResult& result)
+{
+    switch (result.Failure) {
+    case TReplaceFailure::Changed:
+        return QStringLiteral("Die Datei oder die behaltene Datei wurde seit der Suche geändert.");
+    case TReplaceFailure::NotRegular:
+        return QStringLiteral("Keine gewöhnliche Datei (z. B. eine symbolische Verknüpfung).");
+    case TReplaceFailure::OtherFileSystem:
+        return QStringLiteral("Die behaltene Datei liegt auf einem anderen Dateisystem.");
+    case TReplaceFailure::SameFile:
+        return QStringLiteral("Die Datei ist bereits die behaltene Datei.");
+    case TReplaceFailure::ReadOnly:
+        return QStringLiteral("Die Datei ist schreibgeschützt.");
+    case TReplaceFailure::Differs:
+        return QStringLiteral("Der Inhalt unterscheidet sich von dem der behaltenen Datei.");
+    case TReplaceFailure::NotSupported:
+        return QStringLiteral("Das Dateisystem kann keine Daten zwischen Dateien teilen (nur btrfs, XFS u. a.).");
+    case TReplaceFailure::None:
+    case TReplaceFailure::System:
+        break;
+    }
+    return QString::fromStdString(result.Reason);
+}
+
+std::optional<FileTime> LastWrite(const QTreeWidgetItem* row)
+{
+    const std::optional<FileTimes> times = GetFileTimes(ItemPath(row));
+    if (!times)
+        return std::nullopt;
+    return times->lastWrite;
 }
 
 } // namespace
@@ -227,10 +291,26 @@ void TDuplicatesPanel::BuildPopupMenu()
     MenuItem12 = addAction(QStringLiteral("MenuItem12"), QStringLiteral("&Kopieren"), &TDuplicatesPanel::MenuItem12Click);
     MenuItem13 = addAction(QStringLiteral("MenuItem13"), QStringLiteral("&Löschen"), &TDuplicatesPanel::MenuItem13Click);
     PopupActionBarDuplicates->addSeparator();
+    MenuItemKeepNewest = addAction(QStringLiteral("MenuItemKeepNewest"), QStringLiteral("Alle außer der neuesten markieren"),
+                                   &TDuplicatesPanel::MenuItemKeepNewestClick);
+    MenuItemKeepOldest = addAction(QStringLiteral("MenuItemKeepOldest"), QStringLiteral("Alle außer der ältesten markieren"),
+                                   &TDuplicatesPanel::MenuItemKeepOldestClick);
+    MenuItemHardLink = addAction(QStringLiteral("MenuItemHardLink"),
+                                 QStringLiteral("Durch Hardlink auf die behaltene Datei ersetzen"),
+                                 &TDuplicatesPanel::MenuItemHardLinkClick);
+    MenuItemShareData = addAction(QStringLiteral("MenuItemShareData"),
+                                  QStringLiteral("Speicherplatz mit der behaltenen Datei teilen"),
+                                  &TDuplicatesPanel::MenuItemShareDataClick);
+    PopupActionBarDuplicates->addSeparator();
     Ordnerffnen2 = addAction(QStringLiteral("Ordnerffnen2"), QStringLiteral("&Ordner öffnen"),
                              &TDuplicatesPanel::Ordnerffnen2Click);
     connect(ElTreeDuplicatesExecuting, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupActionBarDuplicates->popup(ElTreeDuplicatesExecuting->viewport()->mapToGlobal(at));
+    });
+    // A double click on a file row opens that file.
+    connect(ElTreeDuplicatesExecuting, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row, int) {
+        if (row != nullptr && row->parent() != nullptr && !Busy())
+            OpenPathBytes(this, ItemPath(row));
     });
 }
 
@@ -290,19 +370,27 @@ TDuplicateOptions TDuplicatesPanel::ReadOptions() const
     return options;
 }
 
+std::vector<QAction*> TDuplicatesPanel::RowActions() const
+{
+    return {MenuItem10, MenuItem12, MenuItem13, MenuItemKeepNewest, MenuItemKeepOldest, MenuItemHardLink,
+            MenuItemShareData, Ordnerffnen2};
+}
+
 void TDuplicatesPanel::FindDuplicates()
 {
-    m_running = true;
+    // Held on every way out, an exception included, so the tool stays usable.
+    const TRunningScope running(m_running);
     ElTreeDuplicatesExecuting->clear();
     m_groupRows.clear();
     m_newGroups.clear();
     m_ticked.clear();
     m_found = 0;
-    for (QAction* action : {MenuItem10, MenuItem12, MenuItem13, Ordnerffnen2})
+    for (QAction* action : RowActions())
         action->setEnabled(false);
     BeginRun(TrsPanelDuplicates3);
     LabelDuplicatesExecution->setText(QStringLiteral("Duplikate werden gesucht..."));
     LabelDuplicatesFound->setText(FoundText(0));
+    LabelDuplicatesFound->setToolTip(QString());
     LabelDuplicatesCurrentInfo->setText(QStringLiteral("Durchsuche:"));
     LabelDuplicatesCurrent->clear();
     LMDProgressFillDuplicates->hide();
@@ -332,13 +420,24 @@ void TDuplicatesPanel::FindDuplicates()
     events.Found = [this](std::size_t count) { m_found = count; };
 
     m_sincePump.start();
-    TDuplicateFinder finder(ReadOptions(), run, events);
-    finder.FindDuplicates(JamShellTreeDuplicates->SelectionEntries());
+    const TDuplicateOptions options = ReadOptions();
+    TDuplicateResult result;
+    try {
+        TDuplicateFinder finder(options, run, events);
+        result = finder.FindDuplicates(JamShellTreeDuplicates->SelectionEntries());
+    } catch (...) {
+        FinishSearch(nullptr, options);
+        throw;
+    }
+    FinishSearch(&result, options);
+}
+
+void TDuplicatesPanel::FinishSearch(const TDuplicateResult* result, const TDuplicateOptions& options)
+{
     FlushNewGroups();
     m_groupRows.clear();
-    m_running = false;
-
-    for (QAction* action : {MenuItem10, MenuItem12, MenuItem13, Ordnerffnen2})
+    m_newGroups.clear();
+    for (QAction* action : RowActions())
         action->setEnabled(true);
     LabelDuplicatesCurrentInfo->setText(QStringLiteral("Ausgewählt:"));
     // Rows may have been ticked while the tree grew; the count says so.
@@ -352,6 +451,19 @@ void TDuplicatesPanel::FindDuplicates()
     texts.backEnabled = false;
     texts.nextCaption = kCaptionNewSearch;
     EndRun(texts);
+    // Nothing found because the size rule left files out: say so.
+    if (result != nullptr && result->Found == 0 && result->TooSmall > 0) {
+        const QString why = options.UseMinSize
+                                ? QStringLiteral("%1 von %2 Dateien kleiner als %3")
+                                      .arg(result->TooSmall)
+                                      .arg(result->FilesSeen)
+                                      .arg(FlatComboBoxDuplicatesFilesize->currentText())
+                                : QStringLiteral("%1 von %2 Dateien leer (0 Byte-Dateien werden ignoriert)")
+                                      .arg(result->TooSmall)
+                                      .arg(result->FilesSeen);
+        LabelDuplicatesFound->setText(FoundText(0) + QStringLiteral(" – ") + why);
+        LabelDuplicatesFound->setToolTip(why);
+    }
     // The tool was activated again while it ran: it shows page 1 already,
     // whose buttons must not read as those of a finished run.
     if (CurrentPage() != TrsPanelDuplicates3)
@@ -412,6 +524,7 @@ void TDuplicatesPanel::AddFileRow(std::size_t group, const std::string& path)
 {
     auto* row = new QTreeWidgetItem;
     SetItemPath(row, path);
+    SetRowStamp(row, StampOf(path));
     row->setCheckState(0, Qt::Unchecked);
     row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     for (int column = 0; column < 2; ++column) {
@@ -471,12 +584,11 @@ void TDuplicatesPanel::MenuItem10Click()
 {
     if (Busy())
         return;
-    m_acting = true;
+    const TRunningScope acting(m_acting);
     for (QTreeWidgetItem* row : TickedFileRows()) {
-        ShellOpen(DisplayPath(ItemPath(row)));
+        OpenPathBytes(this, ItemPath(row));
         PumpMessages();
     }
-    m_acting = false;
 }
 
 void TDuplicatesPanel::MenuItem12Click()
@@ -490,27 +602,67 @@ void TDuplicatesPanel::MenuItem12Click()
         CopyFilesToClipboard(paths);
 }
 
+std::unordered_set<const QTreeWidgetItem*> TDuplicatesPanel::GroupsToSpare(const std::vector<QTreeWidgetItem*>& confirmed)
+{
+    std::unordered_map<const QTreeWidgetItem*, int> tickedPerGroup;
+    for (const QTreeWidgetItem* row : confirmed)
+        ++tickedPerGroup[row->parent()];
+    std::vector<const QTreeWidgetItem*> whole;
+    for (int g = 0; g < ElTreeDuplicatesExecuting->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem* group = ElTreeDuplicatesExecuting->topLevelItem(g);
+        const auto it = tickedPerGroup.find(group);
+        if (it != tickedPerGroup.end() && it->second == group->childCount())
+            whole.push_back(group);
+    }
+    if (whole.empty())
+        return {};
+    constexpr std::size_t kNamed = 5;
+    QString names;
+    for (std::size_t i = 0; i < whole.size() && i < kNamed; ++i)
+        names += QStringLiteral("\r\n„%1“ (%2, %3 Dateien, z. B. %4)")
+                     .arg(whole[i]->text(0), whole[i]->text(1))
+                     .arg(whole[i]->childCount())
+                     .arg(whole[i]->child(0)->text(0));
+    if (whole.size() > kNamed)
+        names += QStringLiteral("\r\nund %1 weitere Gruppen").arg(whole.size() - kNamed);
+    const QString question =
+        QStringLiteral("Achtung: In diesen Gruppen sind alle Dateien markiert, es bliebe keine davon übrig:%1"
+                       "\r\n\r\nSollen auch diese Gruppen vollständig gelöscht werden? Bei „Nein“ bleiben ihre "
+                       "Dateien erhalten.")
+            .arg(names);
+    if (ShowMessage(this, QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+        QMessageBox::Yes)
+        return {};
+    return {whole.begin(), whole.end()};
+}
+
 void TDuplicatesPanel::MenuItem13Click()
 {
     if (Busy())
         return;
-    m_acting = true;
-    const bool anyTicked = !m_ticked.empty();
-    if (anyTicked && ShowMessage(this, QMessageBox::Question,
-                                 QStringLiteral("Sind Sie sicher, dass Sie die gewählten\r\nDateien löschen möchten?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
+    const TRunningScope acting(m_acting);
+    const bool toTrash = m_settings.DeleteToTrash;
+    // Only the rows ticked when the question was answered are removed; a
+    // tick added while the files go is not taken as asked.
+    const std::vector<QTreeWidgetItem*> confirmed = TickedFileRows();
+    if (!confirmed.empty() && ShowMessage(this, QMessageBox::Question, DeleteQuestion(toTrash),
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
+        const std::unordered_set<const QTreeWidgetItem*> spared = GroupsToSpare(confirmed);
         // Bottom up, and within a group last file first, so removing a row
         // never moves one still to be visited.
         m_sincePump.start();
-        for (int g = ElTreeDuplicatesExecuting->topLevelItemCount() - 1; g >= 0; --g) {
-            QTreeWidgetItem* group = ElTreeDuplicatesExecuting->topLevelItem(g);
-            for (int f = group->childCount() - 1; f >= 0; --f) {
-                QTreeWidgetItem* row = group->child(f);
-                if (IsTicked(row) && DeleteFilePlain(ItemPath(row))) {
-                    m_ticked.erase(row);
-                    delete row;
-                }
+        for (auto it = confirmed.rbegin(); it != confirmed.rend(); ++it) {
+            QTreeWidgetItem* row = *it;
+            QTreeWidgetItem* group = row->parent();
+            if (spared.count(group) != 0 || !IsTicked(row))
+                continue; // kept on the second question, or unticked meanwhile
+            const TRemoveResult removed = RemoveChosenFile(ItemPath(row), toTrash);
+            if (!removed.Ok) {
+                SetResult(row, false, RemoveFailureText(removed));
+                continue;
             }
+            m_ticked.erase(row);
+            delete row;
             if (group->childCount() == 0)
                 delete group;
             if (m_sincePump.elapsed() >= kPumpIntervalMs) {
@@ -521,7 +673,89 @@ void TDuplicatesPanel::MenuItem13Click()
     }
     ShowFoundCount(FileRowCount());
     UpdateDuplicateSelection();
-    m_acting = false;
+}
+
+void TDuplicatesPanel::TickAllButOne(bool keepNewest)
+{
+    if (Busy())
+        return;
+    for (int g = 0; g < ElTreeDuplicatesExecuting->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = ElTreeDuplicatesExecuting->topLevelItem(g);
+        int kept = -1;
+        FileTime keptTime = 0;
+        for (int f = 0; f < group->childCount(); ++f) {
+            const std::optional<FileTime> time = LastWrite(group->child(f));
+            if (!time)
+                continue; // a file that is gone is never the one kept
+            if (kept < 0 || (keepNewest ? *time > keptTime : *time < keptTime)) {
+                kept = f;
+                keptTime = *time;
+            }
+        }
+        if (kept < 0)
+            continue;
+        for (int f = 0; f < group->childCount(); ++f)
+            group->child(f)->setCheckState(0, f == kept ? Qt::Unchecked : Qt::Checked);
+    }
+    UpdateDuplicateSelection();
+}
+
+void TDuplicatesPanel::ReplaceTicked(bool hardLink)
+{
+    if (Busy())
+        return;
+    const TRunningScope acting(m_acting);
+    const std::vector<QTreeWidgetItem*> confirmed = TickedFileRows();
+    if (confirmed.empty())
+        return;
+    const QString question =
+        hardLink ? QStringLiteral("Sollen die %1 markierten Dateien durch einen Hardlink auf die unmarkierte Datei "
+                                  "ihrer Gruppe ersetzt werden?\r\n\r\nDanach tragen sie deren Rechte und "
+                                  "Zeitstempel; der Speicherplatz der Kopien wird frei.")
+                 : QStringLiteral("Sollen die %1 markierten Dateien ihren Speicherplatz mit der unmarkierten Datei "
+                                  "ihrer Gruppe teilen?\r\n\r\nNamen, Rechte und Zeitstempel bleiben erhalten; "
+                                  "das Dateisystem muss es können (z. B. btrfs, XFS).");
+    if (ShowMessage(this, QMessageBox::Question, question.arg(confirmed.size()), QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No) != QMessageBox::Yes)
+        return;
+    m_sincePump.start();
+    for (QTreeWidgetItem* row : confirmed) {
+        if (!IsTicked(row))
+            continue;
+        const QTreeWidgetItem* group = row->parent();
+        const QTreeWidgetItem* kept = nullptr;
+        for (int f = 0; f < group->childCount() && kept == nullptr; ++f)
+            if (!IsTicked(group->child(f)))
+                kept = group->child(f);
+        if (kept == nullptr) {
+            SetResult(row, false, QStringLiteral("Alle Dateien der Gruppe sind markiert; eine muss unmarkiert "
+                                                 "bleiben, die behalten wird."));
+            continue;
+        }
+        const std::optional<TFileStamp> stamp = RowStamp(row);
+        const std::optional<TFileStamp> keptStamp = RowStamp(kept);
+        TReplaceResult result;
+        if (!stamp || !keptStamp) {
+            result = {false, TReplaceFailure::Changed, {}};
+        } else {
+            const std::string path = ItemPath(row);
+            result = hardLink ? ReplaceWithHardLink(path, *stamp, ItemPath(kept), *keptStamp)
+                              : ShareDataWithKept(path, *stamp, ItemPath(kept), *keptStamp);
+        }
+        if (result.Ok) {
+            SetRowStamp(row, StampOf(ItemPath(row)));
+            SetResult(row, true, hardLink ? QStringLiteral("Durch Hardlink ersetzt.")
+                                          : QStringLiteral("Speicherplatz mit der behaltenen Datei geteilt."));
+            row->setCheckState(0, Qt::Unchecked);
+        } else {
+            SetResult(row, false, ReplaceFailureText(result));
+        }
+        if (m_sincePump.elapsed() >= kPumpIntervalMs) {
+            PumpMessages();
+            m_sincePump.restart();
+        }
+    }
+    UpdateDuplicateSelection();
 }
 
 void TDuplicatesPanel::Ordnerffnen2Click()
@@ -533,7 +767,7 @@ void TDuplicatesPanel::Ordnerffnen2Click()
         return; // nothing highlighted, or a group row, whose text is a digest
     const std::string folder = ParentFolder(ItemPath(row));
     if (FolderExists(folder))
-        ShellOpen(DisplayPath(folder));
+        OpenPathBytes(this, folder);
 }
 
 } // namespace dorvane::ui

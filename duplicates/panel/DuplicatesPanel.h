@@ -2,10 +2,13 @@
 // The duplicate finder: page 1 takes the folders, page 2 the criteria and the
 // digest method, page 3 runs the search and holds the result tree (one row
 // per group, the group's files below it) with its actions: open, copy,
-// delete, open folder.
+// delete (to the trash or for good, as the settings say), tick all but one
+// file per group, replace ticked files by a hard link to their group's kept
+// file or share their data with it, open folder.
 
 #include "app/engine/Settings.h"
 #include "app/ui/ToolPanel.h"
+#include "duplicates/engine/DuplicateFinder.h"
 #include "duplicates/engine/DuplicateOptions.h"
 
 #include <QElapsedTimer>
@@ -56,6 +59,10 @@ public:
     QAction* MenuItem10 = nullptr;
     QAction* MenuItem12 = nullptr;
     QAction* MenuItem13 = nullptr;
+    QAction* MenuItemKeepNewest = nullptr;
+    QAction* MenuItemKeepOldest = nullptr;
+    QAction* MenuItemHardLink = nullptr;
+    QAction* MenuItemShareData = nullptr;
     QAction* Ordnerffnen2 = nullptr;
 
     // Handlers.
@@ -65,6 +72,10 @@ public:
     void MenuItem10Click();
     void MenuItem12Click();
     void MenuItem13Click();
+    void MenuItemKeepNewestClick() { TickAllButOne(true); }
+    void MenuItemKeepOldestClick() { TickAllButOne(false); }
+    void MenuItemHardLinkClick() { ReplaceTicked(true); }
+    void MenuItemShareDataClick() { ReplaceTicked(false); }
     void Ordnerffnen2Click();
 
     // Counts the ticked file rows and shows the count in the menu header and
@@ -78,9 +89,21 @@ private:
     void BuildPage2();
     void BuildPage3();
     void BuildPopupMenu();
+    // The menu's actions on rows, disabled while a search fills the tree.
+    std::vector<QAction*> RowActions() const;
 
     void FindDuplicates();
+    // The end of a search, also when it ended by an exception (result null).
+    void FinishSearch(const TDuplicateResult* result, const TDuplicateOptions& options);
     TDuplicateOptions ReadOptions() const;
+    // Ticks every file of each group but its newest (or oldest) one.
+    void TickAllButOne(bool keepNewest);
+    // Replaces the ticked files by a hard link to, or shares their data
+    // with, the unticked file of their group.
+    void ReplaceTicked(bool hardLink);
+    // Asks once more before every file of a group goes; the groups the user
+    // keeps are returned.
+    std::unordered_set<const QTreeWidgetItem*> GroupsToSpare(const std::vector<QTreeWidgetItem*>& confirmed);
     void NewOperation();
 
     // During a run the window catches up at most every few milliseconds;

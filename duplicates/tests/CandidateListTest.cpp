@@ -61,7 +61,7 @@ std::vector<std::string> Names(TCandidateList& list)
 {
     std::vector<std::string> names;
     for (const TCandidateEntry& entry : list.Entries())
-        names.push_back(entry.Data.DupFileName);
+        names.push_back(list.Path(entry));
     return names;
 }
 

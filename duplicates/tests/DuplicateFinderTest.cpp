@@ -1,4 +1,3 @@
-#include "duplicates/engine/ContentPrefix.h"
 #include "duplicates/engine/DuplicateFinder.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/TempDir.h"
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <stdexcept>
+#include <sys/resource.h>
 
 namespace dorvane {
 namespace {
@@ -29,10 +30,31 @@ TDuplicateOptions AllFiles()
 }
 
 TDuplicateResult Find(const std::vector<std::string>& selection, const TDuplicateOptions& options = AllFiles(),
-                      TDigestFunction digest = {})
+                      TDigestFactory digest = {})
 {
     TDuplicateFinder finder(options, RunControl{}, {}, std::move(digest));
     return finder.FindDuplicates(selection);
+}
+
+// A digest whose text is the first byte fed: different contents of one size
+// collide on purpose.
+class FirstByteDigest final : public TContentDigest {
+public:
+    void Update(const unsigned char* data, std::size_t size) override
+    {
+        if (m_text.empty() && size > 0)
+            m_text = "first-" + std::string(1, static_cast<char>(data[0]));
+    }
+    std::string Text() const override { return m_text.empty() ? "first-" : m_text; }
+    std::unique_ptr<TContentDigest> Clone() const override { return std::make_unique<FirstByteDigest>(*this); }
+
+private:
+    std::string m_text;
+};
+
+std::unique_ptr<TContentDigest> MakeFirstByteDigest(int)
+{
+    return std::make_unique<FirstByteDigest>();
 }
 
 using Rows = std::vector<std::string>;
@@ -252,64 +274,204 @@ TEST(FindDuplicates, AFileReachedTwiceIsListedOnce)
     }
 }
 
-// Counts digests per path and fails or fakes them on demand.
-struct CountingDigest {
-    std::map<std::string, int>* counts;
-    TDigestFunction inner;
-    std::optional<std::string> operator()(int method, const std::string& path) const
-    {
-        ++(*counts)[path];
-        return inner(method, path);
-    }
-};
-
-TEST(FindDuplicates, DigestsOnlyFilesThatShareASizeAndEachAtMostOnce)
+TEST(FindDuplicates, ReadsOnlyFilesThatShareASizeAndEachOnce)
 {
     TempDir dir;
     for (int i = 0; i < 12; ++i)
         dir.write("same" + std::to_string(i), std::string(1, static_cast<char>('a' + i % 3)));
     dir.write("unique-size", "four");
-    std::map<std::string, int> counts;
-    const TDuplicateResult result = Find({dir.path() + "*"}, AllFiles(), CountingDigest{&counts, &FileDigest});
+    const TDuplicateResult result = Find({dir.path() + "*"});
     EXPECT_EQ(result.Groups.size(), 3u);
     EXPECT_EQ(result.Found, 12u);
-    EXPECT_EQ(counts.size(), 12u);
-    for (const auto& [path, count] : counts)
-        EXPECT_EQ(count, 1) << path;
+    EXPECT_EQ(result.FilesRead, 12u);
+    EXPECT_EQ(result.BytesRead, 12u);
 }
 
-TEST(ContentPrefix, KeyDependsOnTheFirstBytesOnly)
+TEST(FindDuplicates, AFileWhoseStartDiffersIsNotReadToItsEnd)
 {
     TempDir dir;
-    const std::string start(kContentPrefixSize, 's');
-    const auto a = ContentPrefixKey(dir.write("a", start + "tail-a"));
-    const auto b = ContentPrefixKey(dir.write("b", start + "tail-b"));
-    const auto c = ContentPrefixKey(dir.write("c", "t" + start.substr(1) + "tail-a"));
-    ASSERT_TRUE(a && b && c);
-    EXPECT_EQ(*a, *b);
-    EXPECT_NE(*a, *c);
-    EXPECT_EQ(ContentPrefixKey(dir.write("short1", "abc")), ContentPrefixKey(dir.write("short2", "abc")));
-    EXPECT_FALSE(ContentPrefixKey(dir / "missing"));
-}
-
-TEST(FindDuplicates, PrefixFilterSkipsTheDigestOfFilesWithADifferentStart)
-{
-    TempDir dir;
-    const std::string start(kContentPrefixSize, 's');
+    const std::size_t size = 300 * 1024;
+    const std::string start(size - 4, 's');
     const std::string a = dir.write("a", start + "same");
     const std::string b = dir.write("b", start + "same");
-    const std::string c = dir.write("c", start + "diff"); // same start, other end
-    dir.write("d", "t" + start.substr(1) + "same");      // other start
+    dir.write("c", start + "diff");               // same start, other end
+    dir.write("d", "t" + start.substr(1) + "same"); // other start
 
-    for (const bool filter : {false, true}) {
-        std::map<std::string, int> counts;
-        TDuplicateFinder finder(AllFiles(), RunControl{}, {}, CountingDigest{&counts, &FileDigest});
-        finder.SetContentPrefixFilter(filter);
-        const TDuplicateResult result = finder.FindDuplicates({dir.path() + "*"});
-        ASSERT_EQ(result.Groups.size(), 1u);
-        EXPECT_EQ(result.Groups[0].Files, (Rows{b, a}));
-        EXPECT_EQ(counts.size(), filter ? 3u : 4u);
-        EXPECT_EQ(counts.count(dir / "d"), filter ? 0u : 1u);
+    const TDuplicateResult result = Find({dir.path() + "*"});
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].Files, (Rows{b, a}));
+    EXPECT_EQ(result.Groups[0].Digest, FileDigest(kDigestMd5, a));
+    EXPECT_EQ(result.FilesRead, 4u);
+    EXPECT_GE(result.BytesRead, 3 * size);
+    EXPECT_LT(result.BytesRead, 3 * size + size / 4);
+}
+
+// Different contents that share a digest text (forced by a fake digest)
+// never share a group, and neither do equal digests of different sizes.
+TEST(FindDuplicates, EqualDigestsOfDifferentContentsOrSizesNeverShareAGroup)
+{
+    TempDir dir;
+    const std::string xa1 = dir.write("xa1", "xa");
+    const std::string xa2 = dir.write("xa2", "xa");
+    const std::string xb1 = dir.write("xb1", "xb");
+    const std::string xb2 = dir.write("xb2", "xb");
+    dir.write("xc", "xc"); // same size and digest as all of them, alone in its content
+    const std::string long1 = dir.write("long1", "xyz");
+    const std::string long2 = dir.write("long2", "xyz");
+
+    const TDuplicateResult result = Find({dir.path() + "*"}, AllFiles(), &MakeFirstByteDigest);
+    ASSERT_EQ(result.Groups.size(), 3u);
+    for (const TDuplicateGroup& group : result.Groups)
+        EXPECT_EQ(group.Digest, "first-x");
+    EXPECT_EQ(result.Groups[0].Files, (Rows{long2, long1}));
+    EXPECT_EQ(result.Groups[1].Files, (Rows{xa2, xa1}));
+    EXPECT_EQ(result.Groups[2].Files, (Rows{xb2, xb1}));
+    EXPECT_EQ(result.Found, 6u);
+}
+
+TEST(FindDuplicates, ATickedEntryThatNoLongerExistsAddsNothing)
+{
+    TempDir dir;
+    dir.write("a", "abc");
+    dir.write("b", "abc");
+    dir.write("sub/c", "abc");
+    std::vector<std::string> scanned;
+    TDuplicateEvents events;
+    events.Scanning = [&](const std::string& folder) { scanned.push_back(folder); };
+    TDuplicateFinder finder(AllFiles(), RunControl{}, events);
+    const TDuplicateResult result = finder.FindDuplicates({dir / "renamed-meanwhile", dir / "gone/*"});
+    EXPECT_TRUE(scanned.empty());
+    EXPECT_EQ(result.Candidates, 0u);
+    EXPECT_TRUE(result.Groups.empty());
+}
+
+TEST(FindDuplicates, TrashFoldersAreNotEntered)
+{
+    TempDir dir;
+    const std::string a = dir.write("a", "abc");
+    dir.write(".Trash-1000/files/a", "abc");
+    dir.write(".Trash/1000/files/a", "abc");
+    dir.write("data/Trash/files/a", "abc");
+    const std::string keep = dir.write("sub/.Trash-old/a", "abc"); // not a trash folder's name
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const TDuplicateResult result = Find({dir.path() + "*"});
+    if (old != nullptr)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].Files, (Rows{keep, a}));
+}
+
+TEST(FindDuplicates, AFileChangedSinceItWasListedIsLeftOutWithItsReason)
+{
+    TempDir dir;
+    const std::string a = dir.write("a", "abc");
+    const std::string b = dir.write("b", "abc");
+    const std::string c = dir.write("c", "abc");
+    std::vector<std::string> unreadable;
+    TDuplicateEvents events;
+    events.Unreadable = [&](const std::string& path, const std::string& reason) {
+        unreadable.push_back(FileNameOf(path) + ": " + reason);
+    };
+    TDuplicateFinder finder(AllFiles(), RunControl{}, events);
+    TCandidateList list;
+    ASSERT_TRUE(finder.CollectSelection({dir.path() + "*"}, list));
+    dir.write("b", "abcd"); // grew after the listing
+    const TDuplicateResult result = finder.IdentifyDuplicates(list);
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].Files, (Rows{c, a}));
+    EXPECT_EQ(unreadable, (Rows{"b: changed since it was listed"}));
+}
+
+// More identical files than are held open at once (at most an eighth of the
+// descriptor limit, and never more than 4096).
+TEST(FindDuplicates, ALargeClassIsComparedWithoutHoldingEveryFileOpen)
+{
+    TempDir dir;
+    // A common desktop limit keeps the test small: 1024 descriptors, 128 held open.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const int count = static_cast<int>(std::max<rlim_t>(lowered.rlim_cur / 8, 64)) + 10;
+    for (int i = 0; i < count; ++i)
+        dir.write("f" + std::to_string(10000 + i), std::string(70 * 1024, 'q'));
+    dir.write("other", std::string(70 * 1024 - 1, 'q') + "r");
+    const TDuplicateResult result = Find({dir.path() + "*"});
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].Files.size(), static_cast<std::size_t>(count));
+}
+
+// A digest that cancels the run when a class's text is taken, that is when
+// its first class is finished.
+struct CancellingDigestFactory {
+    bool* cancel;
+    std::unique_ptr<TContentDigest> operator()(int method) const;
+};
+
+class CancellingDigest final : public TContentDigest {
+public:
+    CancellingDigest(std::unique_ptr<TContentDigest> inner, bool* cancel) : m_inner(std::move(inner)), m_cancel(cancel) {}
+    void Update(const unsigned char* data, std::size_t size) override { m_inner->Update(data, size); }
+    std::string Text() const override
+    {
+        *m_cancel = true;
+        return m_inner->Text();
+    }
+    std::unique_ptr<TContentDigest> Clone() const override
+    {
+        return std::make_unique<CancellingDigest>(m_inner->Clone(), m_cancel);
+    }
+
+private:
+    std::unique_ptr<TContentDigest> m_inner;
+    bool* m_cancel;
+};
+
+std::unique_ptr<TContentDigest> CancellingDigestFactory::operator()(int method) const
+{
+    return std::make_unique<CancellingDigest>(MakeContentDigest(method), cancel);
+}
+
+TEST(FindDuplicates, CancelWhileASizeIsComparedKeepsItsFinishedGroups)
+{
+    TempDir dir;
+    const std::size_t size = 100 * 1024;
+    dir.write("a1", std::string(size, 'a'));
+    dir.write("a2", std::string(size, 'a'));
+    const std::string b1 = dir.write("b1", std::string(size, 'b'));
+    const std::string b2 = dir.write("b2", std::string(size, 'b'));
+    bool cancel = false;
+    RunControl run;
+    run.cancelled = [&] { return cancel; };
+    TDuplicateFinder finder(AllFiles(), run, {}, CancellingDigestFactory{&cancel});
+    finder.SetWorkerThreads(0);
+    const TDuplicateResult result = finder.FindDuplicates({dir.path() + "*"});
+    EXPECT_TRUE(result.Cancelled);
+    // The list holds b2 b1 a2 a1: the b class is finished first.
+    ASSERT_EQ(result.Groups.size(), 1u);
+    EXPECT_EQ(result.Groups[0].Files, (Rows{b2, b1}));
+    EXPECT_EQ(result.Groups[0].Digest, FileDigest(kDigestMd5, b1));
+    EXPECT_EQ(result.Found, 2u);
+}
+
+// An exception while sizes are compared reaches the caller, whichever thread
+// met it, and leaves no thread behind.
+TEST(FindDuplicates, AnExceptionOfTheComparisonReachesTheCaller)
+{
+    TempDir dir;
+    dir.write("a", "abc");
+    dir.write("b", "abc");
+    const TDigestFactory failing = [](int) -> std::unique_ptr<TContentDigest> { throw std::runtime_error("no memory"); };
+    for (const unsigned workers : {0u, 2u}) {
+        TDuplicateFinder finder(AllFiles(), RunControl{}, {}, failing);
+        finder.SetWorkerThreads(workers);
+        EXPECT_THROW(finder.FindDuplicates({dir.path() + "*"}), std::runtime_error) << workers;
     }
 }
 
@@ -322,12 +484,11 @@ TEST(FindDuplicates, CancelDuringCollectionSkipsTheGrouping)
     RunControl run;
     run.pump = [&] { ++pumps; };
     run.cancelled = [&] { return pumps >= 3; };
-    std::map<std::string, int> counts;
-    TDuplicateFinder finder(AllFiles(), run, {}, CountingDigest{&counts, &FileDigest});
+    TDuplicateFinder finder(AllFiles(), run, {});
     const TDuplicateResult result = finder.FindDuplicates({dir.path() + "*"});
     EXPECT_TRUE(result.Cancelled);
     EXPECT_TRUE(result.Groups.empty());
-    EXPECT_TRUE(counts.empty());
+    EXPECT_EQ(result.FilesRead, 0u);
 }
 
 TEST(FindDuplicates, CancelDuringGroupingKeepsTheGroupsFoundSoFar)
@@ -395,13 +556,27 @@ struct ReferenceGroup {
     bool operator==(const ReferenceGroup&) const = default;
 };
 
-std::vector<ReferenceGroup> PairwiseWalk(std::vector<TCandidateEntry> list, const TDuplicateOptions& options,
-                                         const TDigestFunction& digest)
+using WholeFileDigest = std::function<std::optional<std::string>(int method, const std::string& path)>;
+
+// The walk with the byte comparison: V and G match when their digests and
+// their bytes are equal, and a group is found by its size and content.
+struct WalkEntry {
+    std::int64_t Size = 0;
+    TDuplicatesData Data;
+};
+
+std::vector<ReferenceGroup> PairwiseWalk(TCandidateList& candidates, const TDuplicateOptions& options,
+                                         const WholeFileDigest& digest)
 {
+    std::vector<WalkEntry> list;
+    for (const TCandidateEntry& entry : candidates.Entries())
+        list.push_back({entry.Size, candidates.Data(entry)});
     std::vector<ReferenceGroup> tree; // top first
-    auto place = [&](const std::string& a, const TCandidateEntry& v, const TCandidateEntry& g) {
+    auto place = [&](const std::string& a, const WalkEntry& v, const WalkEntry& g) {
         for (ReferenceGroup& group : tree) {
-            if (group.digest != a)
+            if (group.digest != a || group.sizeText != GroupSizeText(v.Size) ||
+                FileSize(group.files.front()) != v.Size ||
+                TempDir::read(group.files.front()) != TempDir::read(v.Data.DupFileName))
                 continue;
             for (const std::string* path : {&v.Data.DupFileName, &g.Data.DupFileName})
                 if (std::find(group.files.begin(), group.files.end(), *path) == group.files.end())
@@ -410,7 +585,7 @@ std::vector<ReferenceGroup> PairwiseWalk(std::vector<TCandidateEntry> list, cons
         }
         tree.insert(tree.begin(), {a, GroupSizeText(v.Size), {v.Data.DupFileName, g.Data.DupFileName}});
     };
-    auto criteriaPass = [&](const TCandidateEntry& v, const TCandidateEntry& g) {
+    auto criteriaPass = [&](const WalkEntry& v, const WalkEntry& g) {
         if (options.SameFileName && FileNameOf(v.Data.DupFileName) != FileNameOf(g.Data.DupFileName))
             return false;
         const auto iv = GetFileInfo(v.Data.DupFileName), ig = GetFileInfo(g.Data.DupFileName);
@@ -425,24 +600,26 @@ std::vector<ReferenceGroup> PairwiseWalk(std::vector<TCandidateEntry> list, cons
         }
         return !options.SameAttributes || (iv && ig && iv->attributes == ig->attributes);
     };
+    // The walk's DupHash per file: empty, the digest text, or "added".
+    std::vector<std::optional<std::string>> hash(list.size(), std::string());
+    std::vector<bool> added(list.size(), false);
     for (std::size_t v = 0; v + 1 < list.size(); ++v) {
-        if (list[v].Data.DupHash == kDupAlreadyAdded || list[v + 1].Size != list[v].Size)
+        if (added[v] || list[v + 1].Size != list[v].Size)
             continue;
-        const auto a = list[v].Data.DupHash.empty() ? digest(options.DigestMethod, list[v].Data.DupFileName)
-                                                    : std::optional(list[v].Data.DupHash);
+        const auto a = hash[v]->empty() ? digest(options.DigestMethod, list[v].Data.DupFileName) : hash[v];
         if (!a)
             continue;
         for (std::size_t g = v + 1; g < list.size() && list[g].Size == list[v].Size; ++g) {
-            if (list[g].Data.DupHash == kDupAlreadyAdded || !criteriaPass(list[v], list[g]))
+            if (added[g] || !criteriaPass(list[v], list[g]))
                 continue;
-            std::optional<std::string> b = list[g].Data.DupHash;
+            std::optional<std::string> b = hash[g];
             if (b->empty()) {
                 b = digest(options.DigestMethod, list[g].Data.DupFileName);
                 if (b)
-                    list[g].Data.DupHash = *b;
+                    hash[g] = *b;
             }
-            if (b && *a == *b) {
-                list[g].Data.DupHash = std::string(kDupAlreadyAdded);
+            if (b && *a == *b && TempDir::read(list[v].Data.DupFileName) == TempDir::read(list[g].Data.DupFileName)) {
+                added[g] = true;
                 place(*a, list[v], list[g]);
             }
         }
@@ -450,13 +627,9 @@ std::vector<ReferenceGroup> PairwiseWalk(std::vector<TCandidateEntry> list, cons
     return tree;
 }
 
-// A digest that collides across sizes and contents (its text is the file's
-// first byte) and fails for names starting with "x", to exercise the group
-// lookup by digest alone and unreadable files.
-std::optional<std::string> FirstByteDigest(int, const std::string& path)
+// The whole-file form of FirstByteDigest, for the walk.
+std::optional<std::string> FirstByteOfFile(int, const std::string& path)
 {
-    if (FileNameOf(path).starts_with("x"))
-        return std::nullopt;
     const std::string content = TempDir::read(path);
     return "first-" + content.substr(0, 1);
 }
@@ -464,7 +637,8 @@ std::optional<std::string> FirstByteDigest(int, const std::string& path)
 TEST(FindDuplicates, MatchesThePairwiseWalkOnRandomTrees)
 {
     std::mt19937 random(20261212);
-    const TDigestFunction digests[] = {&FileDigest, &FirstByteDigest};
+    const WholeFileDigest digests[] = {&FileDigest, &FirstByteOfFile};
+    const TDigestFactory factories[] = {&MakeContentDigest, &MakeFirstByteDigest};
     for (int round = 0; round < 32; ++round) {
         TempDir dir;
         const char* names[] = {"a", "b", "B", "c", "x1"};
@@ -478,7 +652,7 @@ TEST(FindDuplicates, MatchesThePairwiseWalkOnRandomTrees)
             for (char& c : content)
                 c = static_cast<char>('a' + random() % 2);
             if (longFile)
-                content.insert(0, std::string(kContentPrefixSize, 'p'));
+                content.insert(0, std::string(70 * 1024, 'p'));
             const std::string path = dir.write(std::string(folders[random() % 4]) + std::to_string(i % 7) + "/" +
                                                    names[random() % 5],
                                                content);
@@ -491,15 +665,14 @@ TEST(FindDuplicates, MatchesThePairwiseWalkOnRandomTrees)
         options.SameFileDate = round % 4 >= 2;
         options.SameAttributes = round % 8 >= 4;
         const bool realDigest = (round / 8) % 2 == 0;
-        const TDigestFunction& digest = digests[realDigest ? 0 : 1];
+        const WholeFileDigest& digest = digests[realDigest ? 0 : 1];
 
-        TDuplicateFinder finder(options, RunControl{}, {}, digest);
-        // The prefix filter must not change the walk's answer (it could only
-        // with a digest that collides, as the fake one does by design).
-        finder.SetContentPrefixFilter(realDigest && round % 3 != 0);
+        TDuplicateFinder finder(options, RunControl{}, {}, factories[realDigest ? 0 : 1]);
+        // Worker threads must not change the answer.
+        finder.SetWorkerThreads(round % 3 == 0 ? 0u : 2u);
         TCandidateList list;
         ASSERT_TRUE(finder.CollectSelection({dir.path() + "*"}, list));
-        const std::vector<ReferenceGroup> expected = PairwiseWalk(list.Entries(), options, digest);
+        const std::vector<ReferenceGroup> expected = PairwiseWalk(list, options, digest);
         const TDuplicateResult result = finder.IdentifyDuplicates(list);
 
         std::vector<ReferenceGroup> actual;

@@ -5,8 +5,11 @@
 #include "app/testing/PanelTestMain.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/FolderTree.h"
+#include "app/ui/Marks.h"
+#include "app/ui/OpenPath.h"
 #include "app/ui/Paths.h"
 #include "crypto/digest/FileDigest.h"
+#include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/TempDir.h"
 
@@ -20,6 +23,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 
@@ -60,6 +64,7 @@ private:
         QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
         QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelDuplicates3);
     }
+    std::string TrashFiles() const { return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/"; }
     QString Md5(const char* relative) const
     {
         return QString::fromStdString(*dorvane::FileDigest(dorvane::kDigestMd5, *m_dir / relative));
@@ -213,11 +218,14 @@ private slots:
         for (int f = 0; f < 3; ++f)
             Tick(1, f);
         TestHooks().answers.push_back(QMessageBox::Yes);
+        TestHooks().answers.push_back(QMessageBox::Yes); // every file of both groups: asked once more
         m_panel->MenuItem13->trigger();
+        QCOMPARE(TestHooks().shownMessages.size(), 2);
 
         QCOMPARE(Tree()->topLevelItemCount(), 1); // the emptied abc group is gone
         QCOMPARE(Rows(0), (QStringList{"one/x.dat"}));
         QCOMPARE(FileRow(0, 0)->checkState(0), Qt::Checked);
+        QCOMPARE(ReasonOf(FileRow(0, 0)), QStringLiteral("Die Datei ist schreibgeschützt."));
         QVERIFY(dorvane::FileExists(*m_dir / "one/x.dat"));
         QVERIFY(!dorvane::FileExists(*m_dir / "two/y.dat"));
         QCOMPARE(m_panel->LabelDuplicatesFound->text(), QStringLiteral("1 Duplikate gefunden"));
@@ -232,6 +240,185 @@ private slots:
         QVERIFY(TestHooks().shownMessages.isEmpty());
         QCOMPARE(m_panel->LabelDuplicatesFound->text(), QStringLiteral("5 Duplikate gefunden"));
         QCOMPARE(Tree()->topLevelItemCount(), 2);
+    }
+
+    void deleteMovesToTheTrashOrDeletesForGoodAsTheSettingSays()
+    {
+        Search();
+        Tick(1, 0); // two/deeper/c.dat
+        TestHooks().answers.push_back(QMessageBox::Yes);
+        m_panel->MenuItem13->trigger();
+        QCOMPARE(TestHooks().shownMessages.size(), 1);
+        QVERIFY(TestHooks().shownMessages[0].startsWith(
+            QStringLiteral("Sind Sie sicher, dass Sie die gewählten\r\nDateien löschen möchten?")));
+        QVERIFY(TestHooks().shownMessages[0].contains(QStringLiteral("in den Papierkorb verschoben")));
+        QVERIFY(!dorvane::FileExists(*m_dir / "two/deeper/c.dat"));
+        // The trash is the test program's own; earlier tests may have filled it.
+        const auto inTrash = [this] {
+            return std::distance(std::filesystem::directory_iterator(TrashFiles()), {});
+        };
+        const auto trashed = inTrash();
+        QVERIFY(trashed >= 1);
+
+        m_settings.DeleteToTrash = false;
+        TestHooks().shownMessages.clear();
+        Tick(1, 0); // two/b.dat
+        TestHooks().answers.push_back(QMessageBox::Yes);
+        m_panel->MenuItem13->trigger();
+        QVERIFY(TestHooks().shownMessages[0].contains(QStringLiteral("endgültig gelöscht")));
+        QVERIFY(!dorvane::FileExists(*m_dir / "two/b.dat"));
+        QCOMPARE(inTrash(), trashed);
+        QCOMPARE(Rows(1), (QStringList{"one/a.dat"}));
+    }
+
+    void deletingAWholeGroupAsksAgainNamingItAndNoKeepsIt()
+    {
+        Search();
+        for (int f = 0; f < 3; ++f)
+            Tick(1, f);
+        Tick(0, 0); // two/y.dat; one/x.dat stays
+        TestHooks().answers.push_back(QMessageBox::Yes);
+        TestHooks().answers.push_back(QMessageBox::No);
+        m_panel->MenuItem13->trigger();
+        QCOMPARE(TestHooks().shownMessages.size(), 2);
+        const QString second = TestHooks().shownMessages[1];
+        QVERIFY(second.contains(Md5("one/a.dat")));
+        QVERIFY(second.contains(Path("two/deeper/c.dat")));
+        QVERIFY(!second.contains(Md5("one/x.dat")));
+        // The whole group stays, ticked; the other group's ticked file went.
+        QCOMPARE(Rows(1).size(), 3);
+        QVERIFY(dorvane::FileExists(*m_dir / "one/a.dat"));
+        QVERIFY(dorvane::FileExists(*m_dir / "two/deeper/c.dat"));
+        QVERIFY(!dorvane::FileExists(*m_dir / "two/y.dat"));
+        QCOMPARE(m_panel->LabelDuplicatesCurrent->text(), QStringLiteral("3 Dateien"));
+    }
+
+    void aTickAddedWhileFilesAreDeletedIsNotTakenAsAsked()
+    {
+        Search();
+        Tick(1, 0);
+        TestHooks().answers.push_back(QMessageBox::Yes);
+        // Ticked before the files go, after the question was answered.
+        connect(Tree()->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { Tick(0, 0); },
+                Qt::SingleShotConnection);
+        m_panel->MenuItem13->trigger();
+        QVERIFY(!dorvane::FileExists(*m_dir / "two/deeper/c.dat"));
+        QVERIFY(dorvane::FileExists(*m_dir / "two/y.dat"));
+        QCOMPARE(FileRow(0, 0)->checkState(0), Qt::Checked);
+    }
+
+    void menuItemsTickAllButTheNewestOrTheOldestOfEachGroup()
+    {
+        const dorvane::FileTime base = 133000000000000000LL;
+        QVERIFY(dorvane::SetFileLastWriteTime(*m_dir / "one/a.dat", base));
+        QVERIFY(dorvane::SetFileLastWriteTime(*m_dir / "two/b.dat", base + 20));
+        QVERIFY(dorvane::SetFileLastWriteTime(*m_dir / "two/deeper/c.dat", base + 10));
+        QVERIFY(dorvane::SetFileLastWriteTime(*m_dir / "one/x.dat", base + 5));
+        QVERIFY(dorvane::SetFileLastWriteTime(*m_dir / "two/y.dat", base));
+        Search();
+        // Rows: group 0 y, x; group 1 c, b, a.
+        m_panel->MenuItemKeepNewest->trigger();
+        QCOMPARE(FileRow(0, 0)->checkState(0), Qt::Checked);
+        QCOMPARE(FileRow(0, 1)->checkState(0), Qt::Unchecked);
+        QCOMPARE(FileRow(1, 0)->checkState(0), Qt::Checked);
+        QCOMPARE(FileRow(1, 1)->checkState(0), Qt::Unchecked);
+        QCOMPARE(FileRow(1, 2)->checkState(0), Qt::Checked);
+        QCOMPARE(m_panel->LabelDuplicatesCurrent->text(), QStringLiteral("3 Dateien"));
+
+        m_panel->MenuItemKeepOldest->trigger();
+        QCOMPARE(FileRow(0, 0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(FileRow(0, 1)->checkState(0), Qt::Checked);
+        QCOMPARE(FileRow(1, 2)->checkState(0), Qt::Unchecked);
+        QCOMPARE(FileRow(1, 0)->checkState(0), Qt::Checked);
+        QCOMPARE(FileRow(1, 1)->checkState(0), Qt::Checked);
+        QCOMPARE(m_panel->GewhlteDateien1->text(), QStringLiteral("Ausgewählte Dateien (3):"));
+        QVERIFY(TestHooks().shownMessages.isEmpty()); // ticking deletes nothing
+    }
+
+    void hardLinkReplacesTickedFilesByTheUntickedOne()
+    {
+        Search();
+        Tick(1, 0); // c.dat
+        Tick(1, 1); // b.dat; a.dat is kept
+        Tick(0, 0);
+        Tick(0, 1); // the whole xyz group: refused, nothing kept
+        TestHooks().answers.push_back(QMessageBox::Yes);
+        m_panel->MenuItemHardLink->trigger();
+        const auto inode = [this](const char* relative) { return dorvane::StampOf(*m_dir / relative)->inode; };
+        QCOMPARE(inode("two/deeper/c.dat"), inode("one/a.dat"));
+        QCOMPARE(inode("two/b.dat"), inode("one/a.dat"));
+        QCOMPARE(MarkOf(FileRow(1, 0)), kMarkSuccess);
+        QCOMPARE(FileRow(1, 0)->checkState(0), Qt::Unchecked);
+        QVERIFY(inode("two/y.dat") != inode("one/x.dat"));
+        QCOMPARE(MarkOf(FileRow(0, 0)), kMarkFailure);
+        QVERIFY(ReasonOf(FileRow(0, 0)).contains(QStringLiteral("Alle Dateien der Gruppe sind markiert")));
+        QCOMPARE(m_panel->LabelDuplicatesCurrent->text(), QStringLiteral("2 Dateien"));
+    }
+
+    void replacingAFileChangedSinceTheSearchIsRefused()
+    {
+        Search();
+        Tick(1, 0); // c.dat
+        m_dir->write("two/deeper/c.dat", "abd"); // same size, other bytes
+        TestHooks().answers.push_back(QMessageBox::Yes);
+        m_panel->MenuItemHardLink->trigger();
+        QCOMPARE(MarkOf(FileRow(1, 0)), kMarkFailure);
+        QCOMPARE(TempDir::read(*m_dir / "two/deeper/c.dat"), std::string("abd"));
+    }
+
+    void nothingFoundSaysWhenTheMinimumSizeLeftFilesOut()
+    {
+        m_panel->JamShellTreeDuplicates->SetChecked(m_dir->path(), true);
+        QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
+        QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton); // "1 MB" stays chosen
+        QCOMPARE(Tree()->topLevelItemCount(), 0);
+        QCOMPARE(m_panel->LabelDuplicatesFound->text(),
+                 QStringLiteral("0 Duplikate gefunden – 6 von 6 Dateien kleiner als 1 MB"));
+    }
+
+    void namesThatAreNotUtf8OpenThroughAUrlOfTheirBytes()
+    {
+        m_dir->write("odd/\xff\xfe.dat", "bytes!");
+        m_dir->write("odd/copy.dat", "bytes!");
+        Search();
+        QTreeWidgetItem* row = nullptr;
+        for (int g = 0; g < Tree()->topLevelItemCount(); ++g)
+            for (int f = 0; f < Tree()->topLevelItem(g)->childCount(); ++f)
+                if (ItemPath(Tree()->topLevelItem(g)->child(f)).ends_with("\xff\xfe.dat"))
+                    row = Tree()->topLevelItem(g)->child(f);
+        QVERIFY(row != nullptr);
+        row->setCheckState(0, Qt::Checked);
+        m_panel->MenuItem10->trigger();
+        const QString url = QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(m_dir->path()).toPercentEncoding("/")) +
+                            QStringLiteral("odd/%FF%FE.dat");
+        QCOMPARE(TestHooks().shellOpened, (QStringList{url}));
+        TestHooks().shellOpened.clear();
+        emit Tree()->itemDoubleClicked(row, 0);
+        QCOMPARE(TestHooks().shellOpened, (QStringList{url}));
+    }
+
+    void cancelKeepsTheGroupsFoundSoFar()
+    {
+        // Many sizes, each a pair: Abbrechen as soon as the first groups show.
+        for (int size = 1; size <= 1500; ++size) {
+            const std::string content(static_cast<std::size_t>(size), static_cast<char>('a' + size % 26));
+            m_dir->write("many/p" + std::to_string(size), content);
+            m_dir->write("many/q" + std::to_string(size), content);
+        }
+        connect(Tree()->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+            if (m_panel->BackButton()->text() == QStringLiteral("Abbrechen"))
+                QTest::mouseClick(m_panel->BackButton(), Qt::LeftButton);
+        });
+        Search();
+        QVERIFY(m_cancel);
+        QVERIFY(Tree()->topLevelItemCount() >= 1);
+        int rows = 0;
+        for (int g = 0; g < Tree()->topLevelItemCount(); ++g) {
+            QVERIFY(Tree()->topLevelItem(g)->childCount() >= 2);
+            rows += Tree()->topLevelItem(g)->childCount();
+        }
+        QCOMPARE(m_panel->LabelDuplicatesFound->text(), QStringLiteral("%1 Duplikate gefunden").arg(rows));
+        QCOMPARE(m_panel->LabelDuplicatesExecution->text(), QStringLiteral("Suchvorgang beendet"));
     }
 
     void copyPutsTheTickedFilesOnTheClipboard()

@@ -1,10 +1,13 @@
 #include "search/panel/SearchPanel.h"
 
+#include "app/engine/Settings.h"
 #include "app/ui/Dialogs.h"
+#include "app/ui/FileRemoval.h"
 #include "app/ui/DigitsOnlyKeyFilter.h"
 #include "app/ui/FolderTree.h"
 #include "app/ui/Texts.h"
 #include "platform/engine/FileSystem.h"
+#include "platform/engine/Trash.h"
 #include "search/engine/ExportFileList.h"
 #include "search/engine/SearchFolder.h"
 #include "search/panel/Clipboard.h"
@@ -604,15 +607,16 @@ void TSearchPanel::Lschen1Click()
     std::vector<int> rows = SelectedRows();
     if (rows.empty())
         return;
-    const auto answer = ShowMessage(this, QMessageBox::Question,
-                                    QStringLiteral("Sind Sie sicher, dass Sie die gewählten\r\nDateien löschen möchten?"),
+    // The stored choice: to the trash unless the user chose otherwise.
+    const bool toTrash = ReadSettingsFile(SettingsFilePath()).DeleteToTrash;
+    const auto answer = ShowMessage(this, QMessageBox::Question, DeleteQuestion(toTrash),
                                     QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
-        DeleteLines(rows);
+        DeleteLines(rows, toTrash);
     UpdateSelectionCounter();
 }
 
-void TSearchPanel::DeleteLines(const std::vector<int>& rows)
+void TSearchPanel::DeleteLines(const std::vector<int>& rows, bool toTrash)
 {
     // Remember what was confirmed: handling events between files lets the
     // list change (a new search empties it), and a row number must never
@@ -627,6 +631,7 @@ void TSearchPanel::DeleteLines(const std::vector<int>& rows)
     ElListBoxSearchFiles->selectionModel()->clear();
     std::vector<int> removed;
     std::vector<std::string> kept;
+    QStringList reasons;
     QElapsedTimer sincePump;
     sincePump.start();
     const auto catchUp = [&] {
@@ -645,14 +650,28 @@ void TSearchPanel::DeleteLines(const std::vector<int>& rows)
         const auto& [row, path] = *it;
         if (row >= m_results->rowCount() || m_results->Path(row) != path)
             continue; // the line went while the window caught up
-        if (DeleteFilePlain(path))
+        const TRemoveResult result = RemoveChosenFile(path, toTrash);
+        if (result.Ok) {
             removed.push_back(row);
-        else
+        } else {
             kept.push_back(path);
+            reasons << QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())) + QStringLiteral(": ") +
+                           RemoveFailureText(result);
+        }
         if (sincePump.elapsed() >= m_pumpInterval)
             catchUp();
     }
     catchUp();
+    // A file that stayed is named with its reason, never passed over silently.
+    if (!reasons.isEmpty()) {
+        constexpr int kNamed = 10;
+        QString text = QStringLiteral("%1 Dateien wurden nicht gelöscht:").arg(reasons.size());
+        for (int i = 0; i < reasons.size() && i < kNamed; ++i)
+            text += QStringLiteral("\r\n") + reasons[i];
+        if (reasons.size() > kNamed)
+            text += QStringLiteral("\r\n…");
+        ShowMessage(this, QMessageBox::Warning, text);
+    }
     // Lines whose file could not be deleted stay selected.
     if (m_results->Generation() != generation || kept.empty())
         return;

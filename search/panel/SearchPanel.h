@@ -122,7 +122,7 @@ private:
     void UpdateFoundCounter();
     void UpdateSelectionCounter();
     // Deletes the files of rows (first to last) from the last to the first.
-    void DeleteLines(const std::vector<int>& rows);
+    void DeleteLines(const std::vector<int>& rows, bool toTrash);
     // Selected rows, first to last.
     std::vector<int> SelectedRows() const;
 

@@ -338,8 +338,9 @@ private slots:
         Select({0, 1});
         TestHooks().answers = {QMessageBox::No};
         m_panel->Lschen1->trigger();
-        QCOMPARE(TestHooks().shownMessages.constLast(),
-                 QStringLiteral("Sind Sie sicher, dass Sie die gewählten\r\nDateien löschen möchten?"));
+        QVERIFY(TestHooks().shownMessages.constLast().startsWith(
+            QStringLiteral("Sind Sie sicher, dass Sie die gewählten\r\nDateien löschen möchten?")));
+        QVERIFY(TestHooks().shownMessages.constLast().contains(QStringLiteral("in den Papierkorb verschoben")));
         QCOMPARE(m_panel->ResultModel()->rowCount(), 4);
         QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("2 Dateien"));
 
@@ -349,6 +350,7 @@ private slots:
         QCOMPARE(m_panel->LabelSearchFound->text(), QStringLiteral("3 Dateien gefunden"));
         QVERIFY(!QFile::exists(QString::fromStdString(m_dir->path() + "a.txt")));
         QVERIFY(QFile::exists(QString::fromStdString(readOnly)));
+        QVERIFY(TestHooks().shownMessages.constLast().contains(QStringLiteral("b.mp3: Die Datei ist schreibgeschützt.")));
         // The line that stayed is still selected and counted.
         QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Datei"));
 
