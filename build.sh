@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libssl-dev
+          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libdeflate-dev libbz2-dev libssl-dev
           shared-mime-info desktop-file-utils xvfb xauth)
 
 install_missing_packages() {

@@ -1,85 +1,76 @@
 #include "crypto/container/PayloadCodecs.h"
 
-#include "crypto/container/LibraryStream.h"
+#include <libdeflate.h>
 
-#include <algorithm>
-#include <zlib.h>
+#include <memory>
 
 namespace dorvane::codecs {
 
 namespace {
 
-using DeflateStream = TLibraryStream<z_stream, deflateEnd>;
-using InflateStream = TLibraryStream<z_stream, inflateEnd>;
+// libdeflate codes a whole block in one call, two to three times as fast as
+// zlib's stream interface, and writes and reads the same RFC 1950 streams:
+// any zlib reader inflates what this writes, and this reads what zlib wrote.
+struct TCompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct TDecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+using TCompressor = std::unique_ptr<libdeflate_compressor, TCompressorFree>;
+using TDecompressor = std::unique_ptr<libdeflate_decompressor, TDecompressorFree>;
 
-} // namespace
-
-std::size_t FirstCompressionRoom(std::size_t size)
+// The method table names the libdeflate level of each zlib method.
+bool ZlibCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out,
+                  TPpmModel*)
 {
-    return (size / 10 + size + 267) / 256 * 256;
-}
-
-bool ZlibCompress(const std::uint8_t* data, std::size_t size, int level, Bytes& out)
-{
-    DeflateStream deflater([level](z_stream* s) { return deflateInit(s, level) == Z_OK; });
-    if (!deflater.Ready())
+    const TCompressor compressor(libdeflate_alloc_compressor(method.deflateLevel));
+    if (!compressor)
         return false;
-    z_stream& s = *deflater;
     const std::size_t base = out.size();
-    std::size_t room = FirstCompressionRoom(size);
-    out.resize(base + room);
-    s.next_in = const_cast<Bytef*>(data);
-    s.avail_in = static_cast<uInt>(size);
-    for (;;) {
-        s.next_out = out.data() + base + s.total_out;
-        s.avail_out = static_cast<uInt>(room - s.total_out);
-        const int rc = deflate(&s, Z_FINISH);
-        if (rc == Z_STREAM_END)
-            break;
-        if ((rc != Z_OK && rc != Z_BUF_ERROR) || s.avail_out != 0)
-            return false;
-        room += 256;
-        out.resize(base + room);
-    }
-    out.resize(base + s.total_out);
-    return s.total_out > 0;
+    out.resize(base + libdeflate_zlib_compress_bound(compressor.get(), size));
+    const std::size_t written =
+        libdeflate_zlib_compress(compressor.get(), data, size, out.data() + base, out.size() - base);
+    out.resize(base + written);
+    return written > 0;
 }
 
-bool ZlibDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, Bytes& out)
+// The reading rules of the zlib payload: the first zlib stream of the payload
+// counts and bytes after it are ignored; the stream may produce less than the
+// header announces but never more, and never nothing. A damaged or cut stream
+// fails.
+bool ZlibDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced,
+                    const TMethodParameters&, Bytes& out, TPpmModel*)
 {
     if (announced == 0 || size == 0)
         return false;
-    InflateStream inflater([](z_stream* s) { return inflateInit(s) == Z_OK; });
-    if (!inflater.Ready())
+    const TDecompressor decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor)
         return false;
-    z_stream& s = *inflater;
-    // One byte beyond the announced size tells a stream that produces too much.
-    const std::size_t limit = announced + 1;
-    std::size_t room = std::min(limit, kFirstDecompressionRoom);
-    out.resize(room);
-    s.next_in = const_cast<Bytef*>(payload);
-    s.avail_in = static_cast<uInt>(size);
+    // Every block this format writes fits the first area; a header announcing
+    // more is only believed as far as the stream really produces: the area
+    // doubles, and the block is decoded again, until it fits or reaches the
+    // announced size. A stream that needs more than announced fails.
+    std::size_t room = announced < kFirstDecompressionRoom ? announced : kFirstDecompressionRoom;
     for (;;) {
-        s.next_out = out.data() + s.total_out;
-        s.avail_out = static_cast<uInt>(room - s.total_out);
-        const int rc = inflate(&s, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc != Z_OK)
-            return false; // damaged data, or a stream cut short (no progress possible)
-        if (s.avail_out == 0) {
-            if (room == limit)
-                return false;
-            room = GrowRoom(room, limit);
+        if (out.size() < room)
             out.resize(room);
-        } else if (s.avail_in == 0) {
-            return false;
+        std::size_t consumed = 0;
+        std::size_t produced = 0;
+        const libdeflate_result rc = libdeflate_zlib_decompress_ex(decompressor.get(), payload, size, out.data(),
+                                                                   room, &consumed, &produced);
+        if (rc == LIBDEFLATE_SUCCESS) {
+            out.resize(produced);
+            return produced > 0;
         }
+        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || room == announced)
+            return false;
+        room = GrowRoom(room, announced);
     }
-    if (s.total_out == 0 || s.total_out > announced)
-        return false;
-    out.resize(s.total_out);
-    return true;
 }
+
+} // namespace
+
+const TPayloadCoder kZlibCoder = {ZlibCompress, ZlibDecompress};
 
 } // namespace dorvane::codecs
