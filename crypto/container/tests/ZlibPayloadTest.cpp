@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -33,6 +34,18 @@ Bytes NoiseBytes(std::size_t size, std::uint32_t seed)
     Bytes out(size);
     for (auto& b : out)
         b = static_cast<std::uint8_t>(random());
+    return out;
+}
+
+// Random bytes in which every 8 KiB chunk is followed by a copy of itself:
+// flat byte frequencies, yet deflate halves it.
+Bytes RepeatedNoise(std::size_t size, std::uint32_t seed)
+{
+    const std::size_t chunk = 8 * 1024;
+    Bytes out = NoiseBytes(size, seed);
+    for (std::size_t at = 0; at + 2 * chunk <= size; at += 2 * chunk)
+        std::copy_n(out.begin() + static_cast<std::ptrdiff_t>(at), chunk,
+                    out.begin() + static_cast<std::ptrdiff_t>(at + chunk));
     return out;
 }
 
@@ -93,7 +106,8 @@ TEST(ZlibPayload, ZlibInflatesWhatWeWriteForEveryZlibMethod)
     for (const int method : ZlibMethods()) {
         const auto blockSize = static_cast<std::size_t>(MethodBlockSize(method));
         for (const Bytes& block : {Bytes{0x42}, MixedBytes(blockSize, 3), TextBytes(blockSize, 4),
-                                   NoiseBytes(100000, 5), Bytes(blockSize, 0)}) {
+                                   NoiseBytes(100000, 5), NoiseBytes(blockSize, 5), RepeatedNoise(blockSize, 6),
+                                   Bytes(blockSize, 0)}) {
             SCOPED_TRACE(::testing::Message() << "method " << method << " size " << block.size());
             Bytes record;
             ASSERT_TRUE(CompressAndEncryptBuffer(block.data(), static_cast<std::int64_t>(block.size()), record, {},
@@ -111,7 +125,8 @@ Bytes FixturePlaintext(const std::string& name)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Each zlib method compresses at least as well as zlib at the method's level.
+// Each zlib method compresses at least as well as zlib at the method's level,
+// random-looking blocks (which go out as stored deflate blocks) included.
 TEST(ZlibPayload, NoLargerThanZlibAtTheMethodsLevel)
 {
     const Bytes fixtureText = FixturePlaintext("text_90000.bin");
@@ -119,7 +134,8 @@ TEST(ZlibPayload, NoLargerThanZlibAtTheMethodsLevel)
     ASSERT_EQ(fixtureBlock.size(), 524288u);
     for (const int method : ZlibMethods()) {
         const auto blockSize = static_cast<std::size_t>(MethodBlockSize(method));
-        for (const Bytes& block : {MixedBytes(blockSize, 6), TextBytes(blockSize, 7), fixtureText, fixtureBlock}) {
+        for (const Bytes& block : {MixedBytes(blockSize, 6), TextBytes(blockSize, 7), fixtureText, fixtureBlock,
+                                   NoiseBytes(blockSize, 11), RepeatedNoise(blockSize, 12)}) {
             Bytes record;
             ASSERT_TRUE(CompressAndEncryptBuffer(block.data(), static_cast<std::int64_t>(block.size()), record, {},
                                                  method, true));
