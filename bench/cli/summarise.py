@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Markdown table of the hyperfine results of compare_cli.sh.
+"""Markdown table of the hyperfine results of compare_cli.sh and compare_large.sh.
 
 Ratio = the peer's mean time / dorvane-cli's mean time: above 1 dorvane-cli is
 faster, below 1 slower.
@@ -34,7 +34,8 @@ def main(folder):
     print("| Task | dorvane-cli | Peer | Peer time | Ratio (peer / ours) |")
     print("|---|---|---|---|---|")
     order = ["startup", "encrypt-zlib", "decrypt-zlib", "encrypt-mixed", "ppm-speed", "ppm-balanced", "shred-1", "shred-3",
-             "split", "join", "search-ext", "search-all", "dupes", "dupes-crc32"]
+             "split", "join", "search-ext", "search-all", "dupes", "dupes-crc32",
+             "encrypt-1g", "decrypt-1g", "search-larger", "search-newer"]
     for name in order:
         path = os.path.join(folder, name + ".json")
         if not os.path.exists(path):
