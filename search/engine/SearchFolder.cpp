@@ -82,7 +82,7 @@ bool PassesSizeOf(double size, const SearchCriteria& criteria)
 class TFolderHandle final {
 public:
     explicit TFolderHandle(const std::string& folder)
-        : m_fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+        : m_folder(folder), m_fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
     {
     }
     ~TFolderHandle()
@@ -93,15 +93,18 @@ public:
     TFolderHandle(const TFolderHandle&) = delete;
     TFolderHandle& operator=(const TFolderHandle&) = delete;
 
+    std::string PathOf(const std::string& name) const { return m_folder + name; }
+
     // statx of a listed file (links followed, as the listing does), asking
     // the file system only for the fields in mask.
-    bool Stat(const std::string& name, const std::string& path, unsigned mask, struct statx& sx) const
+    bool Stat(const std::string& name, unsigned mask, struct statx& sx) const
     {
         return m_fd >= 0 ? statx(m_fd, name.c_str(), 0, mask, &sx) == 0
-                         : statx(AT_FDCWD, path.c_str(), 0, mask, &sx) == 0;
+                         : statx(AT_FDCWD, PathOf(name).c_str(), 0, mask, &sx) == 0;
     }
 
 private:
+    const std::string& m_folder;
     int m_fd;
 };
 
@@ -114,29 +117,27 @@ FileTime FileTimeOf(const statx_timestamp& t)
 }
 
 // The size filter of a listed file: one statx for its size alone.
-bool ListedFilePassesSize(const TFolderHandle& folder, const std::string& name, const std::string& path,
-                          const SearchCriteria& criteria)
+bool ListedFilePassesSize(const TFolderHandle& folder, const std::string& name, const SearchCriteria& criteria)
 {
     if (criteria.SizeMode == smAny)
         return true;
     struct statx sx{};
-    const double size = folder.Stat(name, path, STATX_SIZE, sx) ? static_cast<double>(sx.stx_size) : -1.0;
+    const double size = folder.Stat(name, STATX_SIZE, sx) ? static_cast<double>(sx.stx_size) : -1.0;
     return PassesSizeOf(size, criteria);
 }
 
 // The date filter of a listed file: the time of last write or access comes
 // from one statx for that field alone; the creation time, which may be kept
 // in an extended attribute, is read as GetFileTimes reads it.
-bool ListedFilePassesDate(const TFolderHandle& folder, const std::string& name, const std::string& path,
-                          const SearchCriteria& criteria)
+bool ListedFilePassesDate(const TFolderHandle& folder, const std::string& name, const SearchCriteria& criteria)
 {
     if (criteria.DateMode == dmAny)
         return true;
     if (criteria.DateType == dtCreation)
-        return PassesDateFilter(path, criteria);
+        return PassesDateFilter(folder.PathOf(name), criteria);
     const bool access = criteria.DateType == dtLastAccess;
     struct statx sx{};
-    if (!folder.Stat(name, path, access ? STATX_ATIME : STATX_MTIME, sx))
+    if (!folder.Stat(name, access ? STATX_ATIME : STATX_MTIME, sx))
         return false; // gone since the listing: there is nothing to date
     return PassesDateOf(FileTimeOf(access ? sx.stx_atime : sx.stx_mtime), criteria);
 }
@@ -203,9 +204,9 @@ void SearchFolder(const std::string& folder, const SearchCriteria& criteria, boo
         if (entry.kind != EntryKind::File || !MatchesMask(entry.name, criteria.Pattern))
             continue;
         if (PassesExtensionFilter(entry.name, criteria)) {
-            path.assign(folder).append(entry.name);
-            if (!handle || (ListedFilePassesSize(*handle, entry.name, path, criteria) &&
-                            ListedFilePassesDate(*handle, entry.name, path, criteria))) {
+            if (!handle || (ListedFilePassesSize(*handle, entry.name, criteria) &&
+                            ListedFilePassesDate(*handle, entry.name, criteria))) {
+                path.assign(folder).append(entry.name);
                 if (sink.fileFound)
                     sink.fileFound(path);
                 run.Pump();
@@ -214,6 +215,7 @@ void SearchFolder(const std::string& folder, const SearchCriteria& criteria, boo
         if (run.Cancelled())
             return;
     }
+    handle.reset(); // not held open while the subfolders are scanned
 
     if (!recursive)
         return;
