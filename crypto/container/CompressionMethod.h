@@ -3,8 +3,8 @@
 // in a record, the compressor family and its setting, the block size, the
 // settings' choice that picks the method, and the coder that does the work.
 // The families carry the names the settings panel and the command line show.
-// Adding a method is one row of the method table; adding a family is one row
-// of the family table plus its coder.
+// Adding a method is one row of the method table (and kMethodCount); adding a
+// family is one row of the family table plus its coder.
 
 #include <cstdint>
 #include <span>
