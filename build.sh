@@ -32,6 +32,7 @@ configure_and_build() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
+packages+=(libdeflate-dev) # the zlib methods' compressor
 command=${1:-build}
 install_missing_packages
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo

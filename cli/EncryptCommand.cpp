@@ -44,8 +44,14 @@ const TCommandDef kEncrypt = {
         kPasswordFdOption,
     }};
 
-const std::vector<std::string> kCompressionTypes = {"none", "zlib", "bzip2", "ppm"};
-const std::vector<std::string> kPriorities = {"speed", "size", "balanced"};
+// The method table's names, in CompressionType and CompressionPriority order.
+const std::vector<std::string> kCompressionTypes = [] {
+    std::vector<std::string> names;
+    for (const TCompressionFamilyRow& family : CompressionFamilies())
+        names.emplace_back(family.commandName);
+    return names;
+}();
+const std::vector<std::string> kPriorities(CompressionPriorityNames().begin(), CompressionPriorityNames().end());
 const std::vector<std::string> kDeletions = {"plain", "low", "normal", "high"};
 const std::vector<std::string> kFormats = {"compatible", "sealed"};
 

@@ -16,8 +16,8 @@ struct Range {
 };
 
 constexpr Range kRanges[] = {
-    {kSettingCompressionType, 0, 3, 1},
-    {kSettingCompressionPriority, 0, 2, 0},
+    {kSettingCompressionType, 0, kCompressionTypeCount - 1, static_cast<int>(TCompressorFamily::Zlib)},
+    {kSettingCompressionPriority, 0, kCompressionPriorityCount - 1, static_cast<int>(TCompressionPriority::Time)},
     {kSettingDeletionType, 0, 3, 0},
     {kSettingContainerFormat, 0, 1, 0},
 };

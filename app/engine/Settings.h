@@ -3,14 +3,17 @@
 // QSettings (an INI file under $XDG_CONFIG_HOME/Velbrook/); the command line
 // reads the same file through ReadSettingsFile.
 
+#include "crypto/container/CompressionMethod.h"
+
 #include <optional>
 #include <string>
 
 namespace dorvane {
 
 struct TSettings {
-    int CompressionType = 1;     // 0 none, 1 zlib, 2 bzip2, 3 PPM
-    int CompressionPriority = 0; // 0 speed, 1 size, 2 balanced
+    // A TCompressorFamily and a TCompressionPriority number (the method table's).
+    int CompressionType = static_cast<int>(TCompressorFamily::Zlib);
+    int CompressionPriority = static_cast<int>(TCompressionPriority::Time);
     int DeletionType = 0;        // 0 plain delete, 1..3 overwrite schemes
     bool IgnoreZerofiles = true;
     bool CheckUpdate = true;

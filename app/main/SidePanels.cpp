@@ -4,12 +4,15 @@
 #include "app/ui/Dialogs.h"
 #include "app/ui/Paths.h"
 #include "app/ui/ToolPanel.h"
+#include "crypto/container/CompressionMethod.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace dorvane::ui {
 
@@ -31,6 +34,23 @@ QRadioButton* Radio(const QString& name, const QString& text, QButtonGroup* grou
     return radio;
 }
 
+// The settings panel's name of a compressor family, from the method table.
+QString FamilyLabel(TCompressorFamily family)
+{
+    return QString::fromUtf8(CompressionFamilies()[static_cast<std::size_t>(family)].settingsLabel);
+}
+
+// The method buttons by CompressionType (a family's number).
+std::array<QRadioButton*, kCompressionTypeCount> MethodButtons(const TSettingsPanel& panel)
+{
+    std::array<QRadioButton*, kCompressionTypeCount> buttons{};
+    buttons[static_cast<std::size_t>(TCompressorFamily::Stored)] = panel.FlatRadioButtonSettingsNone;
+    buttons[static_cast<std::size_t>(TCompressorFamily::Zlib)] = panel.FlatRadioButtonSettingsZLib;
+    buttons[static_cast<std::size_t>(TCompressorFamily::Bzip2)] = panel.FlatRadioButtonSettingsBZip;
+    buttons[static_cast<std::size_t>(TCompressorFamily::Ppm)] = panel.FlatRadioButtonSettingsPPM;
+    return buttons;
+}
+
 } // namespace
 
 TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
@@ -44,10 +64,10 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
         QStringLiteral("Wählen Sie bitte ein Kompressionsverfahren für die Verschlüsselung von Dateien."));
     auto* methodRow = new QHBoxLayout;
     auto* methodGroup = new QButtonGroup(this);
-    FlatRadioButtonSettingsZLib = Radio(QStringLiteral("FlatRadioButtonSettingsZLib"), QStringLiteral("ZLib"), methodGroup, methodRow);
-    FlatRadioButtonSettingsBZip = Radio(QStringLiteral("FlatRadioButtonSettingsBZip"), QStringLiteral("BZip"), methodGroup, methodRow);
-    FlatRadioButtonSettingsPPM = Radio(QStringLiteral("FlatRadioButtonSettingsPPM"), QStringLiteral("PPM"), methodGroup, methodRow);
-    FlatRadioButtonSettingsNone = Radio(QStringLiteral("FlatRadioButtonSettingsNone"), QStringLiteral("keine Kompression"), methodGroup, methodRow);
+    FlatRadioButtonSettingsZLib = Radio(QStringLiteral("FlatRadioButtonSettingsZLib"), FamilyLabel(TCompressorFamily::Zlib), methodGroup, methodRow);
+    FlatRadioButtonSettingsBZip = Radio(QStringLiteral("FlatRadioButtonSettingsBZip"), FamilyLabel(TCompressorFamily::Bzip2), methodGroup, methodRow);
+    FlatRadioButtonSettingsPPM = Radio(QStringLiteral("FlatRadioButtonSettingsPPM"), FamilyLabel(TCompressorFamily::Ppm), methodGroup, methodRow);
+    FlatRadioButtonSettingsNone = Radio(QStringLiteral("FlatRadioButtonSettingsNone"), FamilyLabel(TCompressorFamily::Stored), methodGroup, methodRow);
     methodRow->addStretch(1);
     methods->addLayout(methodRow);
     FlatRadioButtonSettingsZLib->setChecked(true);
@@ -114,11 +134,10 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
 
 void TSettingsPanel::ShowFields(const TSettings& fields)
 {
-    QRadioButton* methods[] = {FlatRadioButtonSettingsNone, FlatRadioButtonSettingsZLib, FlatRadioButtonSettingsBZip,
-                               FlatRadioButtonSettingsPPM};
+    const auto methods = MethodButtons(*this);
     QRadioButton* priorities[] = {FlatRadioButtonSettingsDuration, FlatRadioButtonSettingsSize,
                                   FlatRadioButtonSettingsBalanced};
-    methods[fields.CompressionType]->setChecked(true);
+    methods[static_cast<std::size_t>(fields.CompressionType)]->setChecked(true);
     priorities[fields.CompressionPriority]->setChecked(true);
     FlatComboBoxSettingsDeletion->setCurrentIndex(fields.DeletionType);
     FlatCheckBoxSettingsZerofiles->setChecked(fields.IgnoreZerofiles);
@@ -128,10 +147,11 @@ void TSettingsPanel::ShowFields(const TSettings& fields)
 
 void TSettingsPanel::ReadFields(TSettings& fields) const
 {
-    fields.CompressionType = FlatRadioButtonSettingsZLib->isChecked()   ? 1
-                             : FlatRadioButtonSettingsBZip->isChecked() ? 2
-                             : FlatRadioButtonSettingsPPM->isChecked()  ? 3
-                                                                        : 0;
+    const auto methods = MethodButtons(*this);
+    fields.CompressionType = static_cast<int>(TCompressorFamily::Stored);
+    for (std::size_t type = 0; type < methods.size(); ++type)
+        if (methods[type]->isChecked())
+            fields.CompressionType = static_cast<int>(type);
     fields.CompressionPriority = FlatRadioButtonSettingsDuration->isChecked() ? 0
                                  : FlatRadioButtonSettingsSize->isChecked()   ? 1
                                                                               : 2;

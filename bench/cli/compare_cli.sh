@@ -16,7 +16,7 @@ runs=${2:-3}
 work=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-cli-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-for tool in hyperfine gzip openssl 7z shred split find fdupes jdupes python3; do
+for tool in hyperfine gzip pigz openssl 7z shred split find fdupes jdupes python3; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -69,29 +69,35 @@ bench startup "$dv --version" "split --version"
 bench_runs=$runs shell=default
 
 # Encryption with fast deflate: AES-128 in both ours and openssl's pipeline;
-# 7z uses AES-256 and LZMA2 at level 1 (on all cores).
+# 7z uses AES-256 and LZMA2 at level 1 (on all cores); pigz compresses alone
+# (no encryption) on two threads.
 bench encrypt-zlib \
     "$dv encrypt -q $pw --method=zlib:speed -o $out text.txt" \
     "gzip -1 -c text.txt | openssl enc -aes-128-cbc -pbkdf2 -pass file:$work/pw -out $out/text.gz.enc" \
-    "7z a -bd -y -mx=1 -mhe=on -p$password $out/text.7z text.txt"
+    "7z a -bd -y -mx=1 -mhe=on -p$password $out/text.7z text.txt" \
+    "pigz -1 -p 2 -c text.txt >$out/text.gz"
 keep=$work/keep; mkdir -p "$keep"
 "$dv" encrypt -q "$pw" --method=zlib:speed -o "$keep" text.txt
 gzip -1 -c text.txt | openssl enc -aes-128-cbc -pbkdf2 -pass "file:$work/pw" -out "$keep/text.gz.enc"
+pigz -1 -p 2 -c text.txt >"$keep/text.gz"
 7z a -bd -y -mx=1 -mhe=on "-p$password" "$keep/text.7z" text.txt >/dev/null
 size_of encrypt-zlib:dorvane "$keep/text.txt.dvc"
 size_of encrypt-zlib:gzip-openssl "$keep/text.gz.enc"
 size_of encrypt-zlib:7z "$keep/text.7z"
+size_of encrypt-zlib:pigz "$keep/text.gz"
 
 bench decrypt-zlib \
     "$dv decrypt -q $pw -o $out/dec $keep/text.txt.dvc" \
     "openssl enc -d -aes-128-cbc -pbkdf2 -pass file:$work/pw -in $keep/text.gz.enc | gzip -d >$out/text.txt" \
-    "7z x -bd -y -p$password -o$out/dec $keep/text.7z"
+    "7z x -bd -y -p$password -o$out/dec $keep/text.7z" \
+    "pigz -d -c $keep/text.gz >$out/text.txt"
 
 # Mixed text and random blocks through the settings' default (zlib for speed).
 bench encrypt-mixed \
     "$dv encrypt -q $pw -o $out mixed.bin" \
     "gzip -1 -c mixed.bin | openssl enc -aes-128-cbc -pbkdf2 -pass file:$work/pw -out $out/mixed.gz.enc" \
-    "7z a -bd -y -mx=1 -mhe=on -p$password $out/mixed.7z mixed.bin"
+    "7z a -bd -y -mx=1 -mhe=on -p$password $out/mixed.7z mixed.bin" \
+    "pigz -1 -p 2 -c mixed.bin >$out/mixed.gz"
 
 # PPM: our variant G coder against 7-Zip's PPMd (H) with the same order and
 # model memory, both single-threaded, both encrypted.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Markdown table of the hyperfine results of compare_cli.sh.
+"""Markdown table of the hyperfine results of compare_cli.sh and compare_large.sh.
 
-Ratio = the peer's mean time / dorvane-cli's mean time: above 1 dorvane-cli is
-faster, below 1 slower.
+Ratio = the peer's time / dorvane-cli's time: above 1 dorvane-cli is faster,
+below 1 slower; once of the means and once of the fastest runs (on a machine
+shared with other work the fastest run is the one least disturbed).
 """
 import json
 import os
@@ -24,6 +25,11 @@ def seconds(result):
     return "%.3f s ± %.3f" % (mean, deviation)
 
 
+def fastest(result):
+    value = result["min"]
+    return "%.1f ms" % (value * 1000) if value < 1 else "%.3f s" % value
+
+
 def main(folder):
     sizes = {}
     sizes_file = os.path.join(folder, "sizes.txt")
@@ -31,10 +37,11 @@ def main(folder):
         for line in open(sizes_file):
             key, value = line.split()
             sizes[key] = int(value)
-    print("| Task | dorvane-cli | Peer | Peer time | Ratio (peer / ours) |")
-    print("|---|---|---|---|---|")
+    print("| Task | dorvane-cli | Peer | Peer time | Ratio (peer / ours) | Fastest runs | Ratio of fastest |")
+    print("|---|---|---|---|---|---|---|")
     order = ["startup", "encrypt-zlib", "decrypt-zlib", "encrypt-mixed", "ppm-speed", "ppm-balanced", "shred-1", "shred-3",
-             "split", "join", "search-ext", "search-all", "dupes", "dupes-crc32"]
+             "split", "join", "search-ext", "search-all", "dupes", "dupes-crc32",
+             "encrypt-1g", "decrypt-1g", "search-larger", "search-newer"]
     for name in order:
         path = os.path.join(folder, name + ".json")
         if not os.path.exists(path):
@@ -42,8 +49,9 @@ def main(folder):
         results = json.load(open(path))["results"]
         ours = results[0]
         for peer in results[1:]:
-            print("| %s | %s | %s | %s | %.2f |" % (
-                name, seconds(ours), short(peer["command"]), seconds(peer), peer["mean"] / ours["mean"]))
+            print("| %s | %s | %s | %s | %.2f | %s / %s | %.2f |" % (
+                name, seconds(ours), short(peer["command"]), seconds(peer), peer["mean"] / ours["mean"],
+                fastest(ours), fastest(peer), peer["min"] / ours["min"]))
     if sizes:
         print("\n| Output | Bytes |\n|---|---|")
         for key, value in sizes.items():

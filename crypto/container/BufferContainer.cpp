@@ -15,44 +15,6 @@ namespace {
 
 constexpr std::uint8_t kRecordMagic[4] = {'A', 'A', 'C', 'S'};
 
-// Appends the compressed block to out (which holds the header's room).
-bool CompressPayload(const TMethodParameters& method, const std::uint8_t* data, std::size_t size, Bytes& out,
-                     TPpmModel* model)
-{
-    switch (method.family) {
-    case TCompressorFamily::Stored:
-        out.insert(out.end(), data, data + size);
-        return true;
-    case TCompressorFamily::Zlib:
-        return codecs::ZlibCompress(data, size, method.level, out);
-    case TCompressorFamily::Bzip2:
-        return codecs::Bzip2Compress(data, size, method.level, out);
-    case TCompressorFamily::Ppm:
-        return codecs::PpmCompress(data, size, method, out, model);
-    case TCompressorFamily::Unknown:
-        break;
-    }
-    return false;
-}
-
-bool DecompressPayload(const TMethodParameters& method, const std::uint8_t* payload, std::size_t size,
-                       std::size_t announced, Bytes& out, TPpmModel* model)
-{
-    switch (method.family) {
-    case TCompressorFamily::Stored: // handed back as a view by the caller
-        break;
-    case TCompressorFamily::Zlib:
-        return codecs::ZlibDecompress(payload, size, announced, out);
-    case TCompressorFamily::Bzip2:
-        return codecs::Bzip2Decompress(payload, size, announced, out);
-    case TCompressorFamily::Ppm:
-        return codecs::PpmDecompress(payload, size, announced, method, out, model);
-    case TCompressorFamily::Unknown:
-        break;
-    }
-    return false;
-}
-
 bool CompressAndEncrypt(const std::uint8_t* data, std::size_t size, Bytes& output, std::string_view password,
                         int method, bool skipChecksum, TPpmModel* model)
 {
@@ -69,7 +31,8 @@ bool CompressAndEncrypt(const std::uint8_t* data, std::size_t size, Bytes& outpu
     // The payload is built right behind the header's room, so the record
     // needs no second copy.
     output.assign(kRecordHeaderSize, 0);
-    if (!CompressPayload(MethodParameters(method), data, size, output, model))
+    const TMethodParameters parameters = MethodParameters(method);
+    if (parameters.coder == nullptr || !parameters.coder->compress(data, size, parameters, output, model))
         return false;
     const std::size_t payloadSize = output.size() - kRecordHeaderSize;
     if (payloadSize == 0 || payloadSize > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -168,11 +131,13 @@ bool DecodeRecordInPlace(std::uint8_t* record, std::size_t size, std::string_vie
             DecodeWithPassword(password, payload, header.payloadSize);
         const TMethodParameters method = MethodParameters(header.method);
         if (method.family == TCompressorFamily::Stored) {
-            // A stored payload is the block; it may not claim more than announced.
+            // A stored payload is the block, handed back where it lies; it
+            // may not claim more than announced.
             ok = header.payloadSize <= header.uncompressedSize;
             block = {payload, header.payloadSize};
-        } else {
-            ok = DecompressPayload(method, payload, header.payloadSize, header.uncompressedSize, scratch, model);
+        } else if (method.coder != nullptr) {
+            ok = method.coder->decompress(payload, header.payloadSize, header.uncompressedSize, method, scratch,
+                                          model);
             block = {scratch.data(), scratch.size()};
         }
         if (ok && header.hasChecksum)

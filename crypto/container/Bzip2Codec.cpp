@@ -12,10 +12,10 @@ namespace {
 using Bzip2Compressor = TLibraryStream<bz_stream, BZ2_bzCompressEnd>;
 using Bzip2Decompressor = TLibraryStream<bz_stream, BZ2_bzDecompressEnd>;
 
-} // namespace
-
-bool Bzip2Compress(const std::uint8_t* data, std::size_t size, int blockSize100k, Bytes& out)
+bool Bzip2Compress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out,
+                   TPpmModel*)
 {
+    const int blockSize100k = method.level;
     Bzip2Compressor compressor(
         [blockSize100k](bz_stream* s) { return BZ2_bzCompressInit(s, blockSize100k, 0, 0) == BZ_OK; });
     if (!compressor.Ready())
@@ -45,7 +45,8 @@ bool Bzip2Compress(const std::uint8_t* data, std::size_t size, int blockSize100k
     return produced > 0;
 }
 
-bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, Bytes& out)
+bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t announced,
+                     const TMethodParameters&, Bytes& out, TPpmModel*)
 {
     if (announced == 0 || size == 0)
         return false;
@@ -83,5 +84,14 @@ bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t 
     out.resize(produced);
     return true;
 }
+
+} // namespace
+
+std::size_t FirstCompressionRoom(std::size_t size)
+{
+    return (size / 10 + size + 267) / 256 * 256;
+}
+
+const TPayloadCoder kBzip2Coder = {Bzip2Compress, Bzip2Decompress};
 
 } // namespace dorvane::codecs

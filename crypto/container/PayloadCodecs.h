@@ -18,23 +18,30 @@ class TPpmModel;
 
 namespace dorvane::codecs {
 
-// Output area rule shared by zlib and bzip2: (size / 10 + size + 267) rounded
-// down to a multiple of 256, grown in steps of 256 bytes when too small.
-std::size_t FirstCompressionRoom(std::size_t size);
+// One compressor family: how a block becomes a payload and back. Compressors
+// append their output to out (which already holds the record header's room).
+// Decompressors replace out's content with the block, at most `announced`
+// bytes. The model is the calling thread's PPM model, or null.
+struct TPayloadCoder {
+    bool (*compress)(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out,
+                     TPpmModel* model);
+    bool (*decompress)(const std::uint8_t* payload, std::size_t size, std::size_t announced,
+                       const TMethodParameters& method, Bytes& out, TPpmModel* model);
+};
 
-bool ZlibCompress(const std::uint8_t* data, std::size_t size, int level, Bytes& out);
-bool ZlibDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, Bytes& out);
-
-bool Bzip2Compress(const std::uint8_t* data, std::size_t size, int blockSize100k, Bytes& out);
-bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, Bytes& out);
-
+// One coder per family, each in its own source file; the method table
+// (CompressionMethod.cpp) points at them.
+extern const TPayloadCoder kStoredCoder; // the payload is the block itself
+extern const TPayloadCoder kZlibCoder;   // one zlib stream (RFC 1950)
+extern const TPayloadCoder kBzip2Coder;  // one bzip2 stream
 // PPM payload: the block size word, then one length-prefixed stream per piece
-// of at most `pieceSize` bytes. A null model codes each stream with a model
-// of its own; the streams are the same either way.
-bool PpmCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out,
-                 TPpmModel* model);
-bool PpmDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced,
-                   const TMethodParameters& method, Bytes& out, TPpmModel* model);
+// of at most the method's block size. A null model codes each stream with a
+// model of its own; the streams are the same either way.
+extern const TPayloadCoder kPpmCoder;
+
+// Output area rule of the bzip2 coder: (size / 10 + size + 267) rounded down
+// to a multiple of 256, grown in steps of 256 bytes when too small.
+std::size_t FirstCompressionRoom(std::size_t size);
 
 // Room for the next step of a decompressor's output: doubled each time, never
 // above limit.

@@ -28,8 +28,6 @@ std::size_t DecodeStream(const std::uint8_t* stream, std::size_t length, std::ui
                             : PpmDecodeBlock(stream, length, output, room);
 }
 
-} // namespace
-
 bool PpmCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out,
                  TPpmModel* model)
 {
@@ -98,5 +96,9 @@ bool PpmDecompress(const std::uint8_t* payload, std::size_t size, std::size_t an
     }
     return produced == announced;
 }
+
+} // namespace
+
+const TPayloadCoder kPpmCoder = {PpmCompress, PpmDecompress};
 
 } // namespace dorvane::codecs

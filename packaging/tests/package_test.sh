@@ -60,7 +60,7 @@ fi
 # Dependencies: the libraries the binaries link, found by dpkg-shlibdeps.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libc6 libqt6widgets6 libqt6gui6 libssl3 zlib1g libbz2-1.0; do
+for package in libc6 libqt6widgets6 libqt6gui6 libssl3 libdeflate0 libbz2-1.0 libargon2-1; do
     [[ ",$depends," =~ [,\ ]$package[\ ,\(] ]] || fail "Depends does not name $package"
 done
 

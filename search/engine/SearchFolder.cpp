@@ -3,6 +3,11 @@
 #include "platform/engine/FileSystem.h"
 #include "search/engine/ScanTreeSelection.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 #include <tuple>
 
 namespace dorvane {
@@ -37,6 +42,96 @@ bool PassesCalendarDate(FileTime t, const SearchCriteria& criteria)
     return PassesCalendarDay(t, criteria);
 }
 
+// The date test of a file time t (DateMode other than dmAny).
+bool PassesDateOf(FileTime t, const SearchCriteria& criteria)
+{
+    if (criteria.DateMode == dmBetween) {
+        const LocalDateTime v = FileTimeToLocalDateTime(t);
+        return criteria.From <= v && v <= criteria.To;
+    }
+    return PassesCalendarDate(t, criteria);
+}
+
+bool PassesSizeOf(double size, const SearchCriteria& criteria)
+{
+    switch (criteria.SizeMode) {
+    case smLarger:
+        return size > criteria.Size;
+    case smSmaller:
+        return size < criteria.Size;
+    default:
+        return size == criteria.Size;
+    }
+}
+
+// The folder being scanned, held open while its files are measured or dated,
+// so that each file is looked up by its name in the folder instead of by its
+// whole path (one path step instead of one per folder level). Opened only
+// when a size or date filter needs a file's metadata; without a handle the
+// lookups fall back to the whole path.
+class TFolderHandle final {
+public:
+    explicit TFolderHandle(const std::string& folder)
+        : m_folder(folder), m_fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~TFolderHandle()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    TFolderHandle(const TFolderHandle&) = delete;
+    TFolderHandle& operator=(const TFolderHandle&) = delete;
+
+    std::string PathOf(const std::string& name) const { return m_folder + name; }
+
+    // statx of a listed file (links followed, as the listing does), asking
+    // the file system only for the fields in mask.
+    bool Stat(const std::string& name, unsigned mask, struct statx& sx) const
+    {
+        return m_fd >= 0 ? statx(m_fd, name.c_str(), 0, mask, &sx) == 0
+                         : statx(AT_FDCWD, PathOf(name).c_str(), 0, mask, &sx) == 0;
+    }
+
+private:
+    const std::string& m_folder;
+    int m_fd;
+};
+
+FileTime FileTimeOf(const statx_timestamp& t)
+{
+    timespec ts{};
+    ts.tv_sec = t.tv_sec;
+    ts.tv_nsec = t.tv_nsec;
+    return FileTimeFromTimespec(ts);
+}
+
+// The size filter of a listed file: one statx for its size alone.
+bool ListedFilePassesSize(const TFolderHandle& folder, const std::string& name, const SearchCriteria& criteria)
+{
+    if (criteria.SizeMode == smAny)
+        return true;
+    struct statx sx{};
+    const double size = folder.Stat(name, STATX_SIZE, sx) ? static_cast<double>(sx.stx_size) : -1.0;
+    return PassesSizeOf(size, criteria);
+}
+
+// The date filter of a listed file: the time of last write or access comes
+// from one statx for that field alone; the creation time, which may be kept
+// in an extended attribute, is read as GetFileTimes reads it.
+bool ListedFilePassesDate(const TFolderHandle& folder, const std::string& name, const SearchCriteria& criteria)
+{
+    if (criteria.DateMode == dmAny)
+        return true;
+    if (criteria.DateType == dtCreation)
+        return PassesDateFilter(folder.PathOf(name), criteria);
+    const bool access = criteria.DateType == dtLastAccess;
+    struct statx sx{};
+    if (!folder.Stat(name, access ? STATX_ATIME : STATX_MTIME, sx))
+        return false; // gone since the listing: there is nothing to date
+    return PassesDateOf(FileTimeOf(access ? sx.stx_atime : sx.stx_mtime), criteria);
+}
+
 } // namespace
 
 double FileSizeOf(const std::string& path)
@@ -69,15 +164,7 @@ bool PassesSizeFilter(const std::string& path, const SearchCriteria& criteria)
 {
     if (criteria.SizeMode == smAny)
         return true;
-    const double size = FileSizeOf(path);
-    switch (criteria.SizeMode) {
-    case smLarger:
-        return size > criteria.Size;
-    case smSmaller:
-        return size < criteria.Size;
-    default:
-        return size == criteria.Size;
-    }
+    return PassesSizeOf(FileSizeOf(path), criteria);
 }
 
 bool PassesDateFilter(const std::string& path, const SearchCriteria& criteria)
@@ -87,12 +174,7 @@ bool PassesDateFilter(const std::string& path, const SearchCriteria& criteria)
     const auto times = GetFileTimes(path);
     if (!times)
         return false; // gone since the listing: there is nothing to date
-    const FileTime t = ChosenTime(*times, criteria.DateType);
-    if (criteria.DateMode == dmBetween) {
-        const LocalDateTime v = FileTimeToLocalDateTime(t);
-        return criteria.From <= v && v <= criteria.To;
-    }
-    return PassesCalendarDate(t, criteria);
+    return PassesDateOf(ChosenTime(*times, criteria.DateType), criteria);
 }
 
 void SearchFolder(const std::string& folder, const SearchCriteria& criteria, bool recursive,
@@ -104,13 +186,17 @@ void SearchFolder(const std::string& folder, const SearchCriteria& criteria, boo
 
     // One listing serves both the files and the subfolders.
     const std::vector<DirEntry> entries = ListDirectory(folder, "*", ListWhat::Everything);
+    std::optional<TFolderHandle> handle;
+    if (criteria.SizeMode != smAny || criteria.DateMode != dmAny)
+        handle.emplace(folder);
     std::string path;
     for (const DirEntry& entry : entries) {
         if (entry.kind != EntryKind::File || !MatchesMask(entry.name, criteria.Pattern))
             continue;
         if (PassesExtensionFilter(entry.name, criteria)) {
-            path.assign(folder).append(entry.name);
-            if (PassesSizeFilter(path, criteria) && PassesDateFilter(path, criteria)) {
+            if (!handle || (ListedFilePassesSize(*handle, entry.name, criteria) &&
+                            ListedFilePassesDate(*handle, entry.name, criteria))) {
+                path.assign(folder).append(entry.name);
                 if (sink.fileFound)
                     sink.fileFound(path);
                 run.Pump();
@@ -119,6 +205,7 @@ void SearchFolder(const std::string& folder, const SearchCriteria& criteria, boo
         if (run.Cancelled())
             return;
     }
+    handle.reset(); // not held open while the subfolders are scanned
 
     if (!recursive)
         return;

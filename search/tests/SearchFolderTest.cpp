@@ -259,6 +259,67 @@ TEST(SearchFolder, OtherTimestampsAreChosenByDateType)
     }
 }
 
+// The scan measures and dates each listed file by its name in the open
+// folder; what it finds is what the filters find by the file's whole path,
+// for every size mode and every timestamp, links to files included.
+TEST(SearchFolder, ScanFiltersAgreeWithThePathFilters)
+{
+    testing::TempDir dir;
+    const std::string big = dir.write("a/big", std::string(2000, 'x'));
+    const std::string small = dir.write("a/small", std::string(10, 'x'));
+    const std::string mid = dir.write("b/c/mid", std::string(1500, 'x'));
+    dir.write("empty");
+    std::filesystem::create_symlink(big, dir / "link-to-big");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    ASSERT_TRUE(SetFileLastWriteTime(big, Utc(2020, 3, 1, 12, 0)));
+    ASSERT_TRUE(SetFileLastAccessTime(big, Utc(2023, 3, 1, 12, 0)));
+    ASSERT_TRUE(SetFileLastWriteTime(small, Utc(2021, 6, 15, 23, 59)));
+    ASSERT_TRUE(SetFileLastWriteTime(mid, Utc(2022, 1, 1, 0, 0)));
+    (void)SetFileCreationTime(mid, Utc(2019, 1, 1, 0, 0));
+
+    const std::vector<std::string> all = Search(dir, SearchCriteria{});
+    ASSERT_EQ(all, (std::vector<std::string>{"empty", "link-to-big", "a/big", "a/small", "b/c/mid"}));
+    struct Case {
+        int sizeMode;
+        double size;
+        int dateMode;
+        int dateType;
+        CalendarDate date;
+    };
+    const Case cases[] = {
+        {smLarger, 1024, dmAny, dtLastWrite, {}},
+        {smSmaller, 1500, dmAny, dtLastWrite, {}},
+        {smExactly, 10, dmAny, dtLastWrite, {}},
+        {smAny, 0, dmNewer, dtLastWrite, {2021, 1, 1}},
+        {smAny, 0, dmExactly, dtLastWrite, {2021, 6, 15}},
+        {smAny, 0, dmOlder, dtLastAccess, {2023, 3, 2}},
+        {smAny, 0, dmExactly, dtLastAccess, {2023, 3, 1}},
+        {smAny, 0, dmOlder, dtCreation, {2020, 1, 1}},
+        {smLarger, 100, dmNewer, dtLastWrite, {2020, 12, 31}},
+        {smAny, 0, dmBetween, dtLastWrite, {}},
+    };
+    for (const Case& c : cases) {
+        SearchCriteria criteria;
+        criteria.SizeMode = c.sizeMode;
+        criteria.Size = c.size;
+        criteria.DateMode = c.dateMode;
+        criteria.DateType = c.dateType;
+        criteria.Date = c.date;
+        criteria.From = LocalDateTimeOf(2021, 1, 1, 0, 0, 0);
+        criteria.To = LocalDateTimeOf(2022, 6, 1, 0, 0, 0);
+        std::vector<std::string> expected;
+        for (const std::string& name : all)
+            if (PassesSizeFilter(dir / name, criteria) && PassesDateFilter(dir / name, criteria))
+                expected.push_back(name);
+        EXPECT_EQ(Search(dir, criteria), expected)
+            << "size mode " << c.sizeMode << ", date mode " << c.dateMode << ", date type " << c.dateType;
+    }
+    SearchCriteria larger;
+    larger.SizeMode = smLarger;
+    larger.Size = 1024;
+    EXPECT_EQ(Search(dir, larger), (std::vector<std::string>{"link-to-big", "a/big", "b/c/mid"}));
+}
+
 TEST(SearchFolder, FilesFirstThenSubfoldersDepthFirstWithoutFollowingLinks)
 {
     testing::TempDir dir;

@@ -3,6 +3,7 @@
 // byte from the same plaintext, password and method.
 
 #include "crypto/container/Containers.h"
+#include "crypto/container/PayloadCipher.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/Text.h"
 #include "platform/testing/TempDir.h"
@@ -93,11 +94,54 @@ std::string ReplaceSource(std::string text, const std::string& source)
     return text;
 }
 
-// Compressed payloads are deterministic for one library version; the
-// fixtures were made with zlib 1.2.13 and libbz2 1.0.8.
-bool SameCompressorVersions()
+// bzip2 payloads are deterministic for one library version; the fixtures
+// were made with libbz2 1.0.8. Our zlib methods compress with libdeflate,
+// whose streams differ from zlib's bytes while any zlib reader reads them.
+bool SameBzip2Version()
 {
-    return std::string(zlibVersion()) == "1.2.13" && std::string(BZ2_bzlibVersion()).rfind("1.0.8", 0) == 0;
+    return std::string(BZ2_bzlibVersion()).rfind("1.0.8", 0) == 0;
+}
+
+struct TRecordView {
+    TBufferHeader header;
+    std::string record; // header and payload as stored
+};
+
+// The records of a container file, in order (the file header's extra size skipped).
+std::vector<TRecordView> RecordsOf(const std::string& file)
+{
+    std::vector<TRecordView> records;
+    std::size_t position = kFileHeaderSize + static_cast<std::size_t>(LoadLeInt32(
+                                                 reinterpret_cast<const std::uint8_t*>(file.data()) + 14));
+    while (position < file.size()) {
+        TRecordView view;
+        const auto* at = reinterpret_cast<const std::uint8_t*>(file.data()) + position;
+        if (!ReadBufferHeader(at, file.size() - position, view.header)) {
+            ADD_FAILURE() << "no record at " << position;
+            break;
+        }
+        const std::size_t length = kRecordHeaderSize + static_cast<std::size_t>(view.header.extraSize) +
+                                   view.header.payloadSize;
+        view.record = file.substr(position, length);
+        records.push_back(view);
+        position += length;
+    }
+    return records;
+}
+
+// A record's payload, decrypted when it is encrypted, inflated by zlib.
+std::string InflatedPayload(const TRecordView& view, const std::string& password)
+{
+    std::string payload = view.record.substr(kRecordHeaderSize + static_cast<std::size_t>(view.header.extraSize));
+    if (view.header.encrypted)
+        DecodeWithPassword(password, reinterpret_cast<std::uint8_t*>(payload.data()), payload.size());
+    std::string block(view.header.uncompressedSize, '\0');
+    uLongf length = static_cast<uLongf>(block.size());
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(block.data()), &length,
+                         reinterpret_cast<const Bytef*>(payload.data()), static_cast<uLong>(payload.size())),
+              Z_OK);
+    block.resize(length);
+    return block;
 }
 
 TEST(FixtureContainers, ManifestIsComplete)
@@ -142,24 +186,52 @@ TEST(FixtureContainers, UnencryptedContainerIgnoresThePassword)
     EXPECT_EQ(TempDir::read(dir / "a"), TempDir::read(kFixtures + "plain/text_20000.bin"));
 }
 
+// Our writer, given the same plaintext, password and method, writes the same
+// file header (with its check block) and the same records: byte for byte for
+// stored and bzip2 payloads; for zlib payloads the same record fields, and
+// payloads that zlib inflates to the same blocks as the fixture's own.
 TEST(FixtureContainers, WriterReproducesThem)
 {
-    const bool wholeFile = SameCompressorVersions();
     for (const TFixtureCase& c : LoadManifest()) {
         if (c.expected != "ok")
             continue;
         SCOPED_TRACE(c.file);
         TempDir dir;
         const std::string dest = dir / "copy.dvc";
-        ASSERT_TRUE(CompressAndEncryptFile(kFixtures + c.plaintext, dest, Utf8ToCp1252(c.password), nullptr, c.method));
+        const std::string password = Utf8ToCp1252(c.password);
+        ASSERT_TRUE(CompressAndEncryptFile(kFixtures + c.plaintext, dest, password, nullptr, c.method));
         const std::string ours = TempDir::read(dest);
         const std::string theirs = TempDir::read(kFixtures + c.file);
-        if (wholeFile || c.method == 0) {
+        const TCompressorFamily family = MethodParameters(c.method).family;
+        if (family == TCompressorFamily::Stored || (family == TCompressorFamily::Bzip2 && SameBzip2Version())) {
             EXPECT_TRUE(ours == theirs) << "containers differ";
-        } else {
-            // Other compressor versions may compress differently: the header
-            // and its check block are still fixed.
-            EXPECT_EQ(ours.substr(0, 128), theirs.substr(0, 128));
+            continue;
+        }
+        ASSERT_GE(ours.size(), kFileHeaderSize);
+        EXPECT_EQ(ours.substr(0, kFileHeaderSize), theirs.substr(0, kFileHeaderSize));
+        const auto ourRecords = RecordsOf(ours);
+        const auto theirRecords = RecordsOf(theirs);
+        ASSERT_EQ(ourRecords.size(), theirRecords.size());
+        EXPECT_EQ(static_cast<int>(ourRecords.size()), c.records);
+        // Read back whole, the copy gives the plaintext.
+        ASSERT_TRUE(DecompressAndDecryptFile(dest, dir / "back.bin", password, nullptr));
+        EXPECT_TRUE(TempDir::read(dir / "back.bin") == TempDir::read(kFixtures + c.plaintext));
+        if (family != TCompressorFamily::Zlib)
+            continue;
+        for (std::size_t i = 0; i < ourRecords.size(); ++i) {
+            SCOPED_TRACE(i);
+            const TBufferHeader& a = ourRecords[i].header;
+            const TBufferHeader& b = theirRecords[i].header;
+            EXPECT_EQ(a.uncompressedSize, b.uncompressedSize);
+            EXPECT_EQ(a.checksum, b.checksum);
+            EXPECT_EQ(a.method, b.method);
+            EXPECT_EQ(a.hasChecksum, b.hasChecksum);
+            EXPECT_EQ(a.encrypted, b.encrypted);
+            EXPECT_EQ(a.passwordFlag, b.passwordFlag);
+            EXPECT_EQ(a.extraSize, b.extraSize);
+            const std::string block = InflatedPayload(ourRecords[i], password);
+            EXPECT_EQ(block.size(), a.uncompressedSize);
+            EXPECT_TRUE(block == InflatedPayload(theirRecords[i], password)) << "blocks differ";
         }
     }
 }
