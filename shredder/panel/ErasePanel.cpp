@@ -72,7 +72,8 @@ void TErasePanel::BuildSelectionPage()
     names.menu = QStringLiteral("PopupActionBarEraseSelection");
     names.folderItem = QStringLiteral("MenuItem4");
     names.filesItem = QStringLiteral("MenuItem6");
-    names.folderBrowserText = QStringLiteral("Ordnerauswahl");
+    names.folderBrowserText =
+        QStringLiteral("Bitte wählen Sie den Ordner, aus dem alle Dateien eingelesen werden sollen:");
     names.fileFilter = QStringLiteral("Alle Dateien (*)");
     names.mask = QStringLiteral("*.*");
     m_selection = new TSelectionList(names, CancelFlag(), TrsPanelErase1);

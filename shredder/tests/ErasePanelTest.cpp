@@ -262,6 +262,16 @@ private slots:
         QVERIFY(FileExists(files[2]));
     }
 
+    void folderBrowserShowsTheToolsPrompt()
+    {
+        Fixture f;
+        f.Find<QAction>("MenuItem4")->trigger(); // answered like a cancelled browser
+        QCOMPARE(TestHooks().dialogTitles.constLast(), QStringLiteral("Ordnerauswahl"));
+        QCOMPARE(TestHooks().dialogPrompts.constLast(),
+                 QStringLiteral("Bitte wählen Sie den Ordner, aus dem alle Dateien eingelesen werden sollen:"));
+        QCOMPARE(f.Text("LabelEraseSelectionCount"), QStringLiteral("0 Dateien"));
+    }
+
     void aFileWithASecondNameIsNotOverwritten()
     {
         TempDir dir;

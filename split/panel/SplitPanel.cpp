@@ -109,7 +109,8 @@ void TSplitPanel::BuildSelectionPage()
     names.menu = QStringLiteral("PopupActionBarSplitSelection");
     names.folderItem = QStringLiteral("MenuItem7");
     names.filesItem = QStringLiteral("MenuItem9");
-    names.folderBrowserText = QStringLiteral("Bitte wählen Sie den Ordner, aus dem alle Dateien eingelesen werden sollen:");
+    names.folderBrowserText =
+        QStringLiteral("Bitte wählen Sie den Ordner, aus dem alle Dateien eingelesen werden sollen:");
     names.fileFilter = QStringLiteral("Alle Dateien (*)");
     names.mask = QStringLiteral("*.*");
     m_selection = new TSelectionList(names, CancelFlag(), TrsPanelSplit1);
