@@ -48,7 +48,7 @@ public:
     {
         const TRunScope running(*this);
         BeginRun(runPage);
-        for (done = 0; done < steps && !CancelFlag(); ++done) {
+        for (done = 0; done < steps && !RunCancelled(); ++done) {
             if (onStep)
                 onStep(done);
             if (done == failAt)
@@ -264,6 +264,9 @@ private slots:
                 return;
             cancel = false; // the window clears the flag of the tool it opens
             tool.ActivateFromWindow();
+            // Page 1 may clear the flag for work of its own (a folder read
+            // into its list); the old loop still stops.
+            cancel = false;
             QCOMPARE(tool.CurrentPage(), tool.first);
             nextWhileRunning = tool.NextButton()->isEnabled();
             // A second start from page 1 cannot happen while the loop runs.

@@ -3,6 +3,7 @@
 // keeps the bytes in the item, so a name that is not valid UTF-8 still reaches
 // the engine unchanged.
 
+#include <QLineEdit>
 #include <QString>
 #include <QTreeWidgetItem>
 #include <QVariant>
@@ -38,6 +39,28 @@ inline std::string ItemPath(const QTreeWidgetItem* item, int column = 0)
         return PathBytes(item->text(column));
     const QByteArray bytes = data.toByteArray();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// A text field that holds a path: the bytes of the path the program put in
+// (a dialog's choice) stand for the field while its text is unchanged, so a
+// name that is not valid UTF-8 still reaches the engine as it is stored.
+// Text the user typed is taken as UTF-8 (without surrounding blanks when
+// trimTyped).
+inline constexpr const char* kFieldPathProperty = "dorvanePathBytes";
+
+inline void SetFieldPath(QLineEdit* field, const std::string& path)
+{
+    field->setProperty(kFieldPathProperty, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    field->setText(DisplayPath(path));
+}
+
+inline std::string FieldPath(const QLineEdit* field, bool trimTyped = false)
+{
+    const QByteArray bytes = field->property(kFieldPathProperty).toByteArray();
+    const std::string stored(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!bytes.isEmpty() && field->text() == DisplayPath(stored))
+        return stored;
+    return PathBytes(trimTyped ? field->text().trimmed() : field->text());
 }
 
 } // namespace dorvane::ui

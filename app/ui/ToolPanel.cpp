@@ -254,7 +254,7 @@ void TToolPanel::EndRun(const EndRunTexts& texts)
     if (texts.progress != nullptr)
         texts.progress->hide();
     if (texts.heading != nullptr)
-        texts.heading->setText(m_cancel ? texts.cancelled : texts.finished);
+        texts.heading->setText(RunCancelled() ? texts.cancelled : texts.finished);
     if (texts.info != nullptr && !texts.resultLine.isEmpty())
         texts.info->setText(texts.resultLine);
     m_begun = false;

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <chrono>
+
 namespace dorvane::ui {
 
 class TFolderTree;
@@ -21,6 +23,10 @@ inline const QString kCaptionNext = QStringLiteral("Weiter");
 inline const QString kCaptionCancel = QStringLiteral("Abbrechen");
 inline const QString kCaptionStart = QStringLiteral("Vorgang starten");
 inline const QString kCaptionNewOperation = QStringLiteral("Neuer Vorgang");
+
+// The engines report progress for every block; a run's bar is redrawn at
+// most this often.
+inline constexpr std::chrono::milliseconds kProgressRedrawInterval{50};
 
 // What EndRun shows; see the per-tool texts of each panel.
 struct EndRunTexts {
@@ -76,6 +82,11 @@ public:
     bool IsRunning() const { return m_scopes > 0 || (m_begun && !m_next->isEnabled()); }
 
     bool& CancelFlag() const { return m_cancel; }
+    // What a tool's loop asks to know whether to stop: the cancel flag, or
+    // the tool was activated again while the loop ran. The second stays
+    // true until the loop has ended, also when page 1 clears the flag for
+    // work of its own (reading a folder into its list).
+    bool RunCancelled() const { return m_cancel || m_reactivated; }
     QPushButton* BackButton() const { return m_back; }
     QPushButton* NextButton() const { return m_next; }
     QWidget* CurrentPage() const;

@@ -362,7 +362,7 @@ void TAttributesPanel::Run()
 
     RunControl run;
     run.pump = [this] { PumpMessages(); };
-    run.cancelled = [this] { return CancelFlag(); };
+    run.cancelled = [this] { return RunCancelled(); };
 
     ListViewAttributesExecuting->setUpdatesEnabled(false);
     const std::vector<std::string> files = CollectAttributeFiles(JamShellTreeAttributes->SelectionEntries(), run);
@@ -376,7 +376,7 @@ void TAttributesPanel::Run()
 
     TAttributeSummary summary;
     summary.Total = files.size();
-    if (!CancelFlag()) {
+    if (!RunCancelled()) {
         LabelAttributesExecution->setText(kChanging);
         LabelAttributesCurrentInfo->setText(kChanging);
         PumpMessages();

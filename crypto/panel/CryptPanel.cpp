@@ -20,7 +20,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace dorvane {
@@ -327,6 +329,10 @@ void TCryptPanel::OpenDecryptWithFile(const std::string& path)
 
 void TCryptPanel::LMDMMButtonCryptNextClick()
 {
+    // A run still finishing (after the tool was opened anew) must end before
+    // anything else starts.
+    if (IsRunning())
+        return;
     QWidget* page = CurrentPage();
     if (page == TrsPanelCrypt) {
         if (FlatRadioButtonCryptDecrypt->isChecked()) {
@@ -437,8 +443,14 @@ void TCryptPanel::BrowseOutputFolder(QLineEdit* field)
 {
     const QString chosen =
         ui::AskExistingFolder(this, QStringLiteral("Bitte wählen Sie einen Ausgabeordner:"), field->text());
-    if (!chosen.isEmpty())
-        field->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    // The field keeps the folder's bytes, also when its name is not UTF-8.
+    if (const std::optional<std::string> folder = ui::PathFromDialog(chosen))
+        ui::SetFieldPath(field, *folder);
+    else
+        ui::ShowMessage(this, QMessageBox::Warning,
+                        QStringLiteral("Der Ordner lässt sich nicht eindeutig zuordnen:\n") + chosen);
 }
 
 bool TCryptPanel::OutputFolderAccepted(const QRadioButton* copies, QLineEdit* field, QLabel* error)
@@ -453,7 +465,7 @@ std::string TCryptPanel::PreparedOutputFolder(const QRadioButton* copies, const 
 {
     if (!copies->isChecked())
         return {};
-    const std::string folder = WithTrailingSeparator(ui::PathBytes(field->text().trimmed()));
+    const std::string folder = WithTrailingSeparator(ui::FieldPath(field, /*trimTyped=*/true));
     // A folder that cannot be made fails every row through its output file.
     (void)CreateFolderWithParents(folder);
     return folder;
@@ -463,7 +475,7 @@ RunControl TCryptPanel::CryptRunControl()
 {
     RunControl run;
     run.pump = [this] { PumpMessages(); };
-    run.cancelled = [this] { return CancelFlag(); };
+    run.cancelled = [this] { return RunCancelled(); };
     // The container reports out of 100, the shredder in thousandths (shown
     // divided by 10); both bars follow, only the shown one is seen.
     run.progress = [this](std::int64_t done, std::int64_t total) {
@@ -471,7 +483,8 @@ RunControl TCryptPanel::CryptRunControl()
         LMDProgressEncrypt->setValue(value);
         LMDProgressDecrypt->setValue(value);
     };
-    return run;
+    // The container reports every block; the bars need far fewer redraws.
+    return WithThrottledProgress(std::move(run), ui::kProgressRedrawInterval);
 }
 
 TCryptRunHooks TCryptPanel::RowHooks(QTreeWidget* list)
@@ -521,6 +534,9 @@ void TCryptPanel::RunEncryption()
     if (!OutputFolderAccepted(FlatRadioButtonEncryptCopies, ElFolderNameEditEncrypt, LabelEncryptFolderError))
         return;
 
+    // Held for the whole run, also when it is cancelled while collecting or
+    // leaves by an exception: the tool stays usable.
+    const ui::TRunScope running(*this);
     ListViewEncryptExecuting->clear();
     BeginRun(TrsPanelEncrypt3);
     LabelEncryptExecution->setText(kCollecting);
@@ -531,13 +547,10 @@ void TCryptPanel::RunEncryption()
     ExpandTreeSelection(JamShellTreeEncrypt->SelectionEntries(), "*.*", true, run, [this](const std::string& path) {
         ui::SetItemPath(new QTreeWidgetItem(ListViewEncryptExecuting), path);
     });
-    if (CancelFlag()) {
-        // Cancelled while collecting: the labels keep the collecting text.
-        BackButton()->setText(ui::kCaptionBack);
-        BackButton()->setEnabled(false);
-        NextButton()->setText(ui::kCaptionNewOperation);
-        NextButton()->setEnabled(true);
-        PumpMessages();
+    if (RunCancelled()) {
+        // Cancelled while collecting: the labels keep the collecting text,
+        // Next offers a new operation.
+        EndRun(ui::EndRunTexts{});
         return;
     }
 
@@ -579,6 +592,7 @@ void TCryptPanel::RunDecryption()
     if (!OutputFolderAccepted(FlatRadioButtonDecryptCopies, ElFolderNameEditDecrypt, LabelDecryptFolderError))
         return;
 
+    const ui::TRunScope running(*this);
     ListViewDecryptExecuting->clear();
     for (const std::string& path : m_decryptSelection->Paths())
         ui::SetItemPath(new QTreeWidgetItem(ListViewDecryptExecuting), path);

@@ -43,6 +43,16 @@ public:
         return true;
     }
 
+    // The display was brought up to date now by other means (a pump that
+    // took its time, the page shown at the start): the next draw is due one
+    // interval after this moment.
+    void Drawn(Clock::time_point now = Clock::now())
+    {
+        m_drawn = true;
+        m_pending = false;
+        m_lastDraw = now;
+    }
+
     // Forgets the last draw: the next offer is drawn at once.
     void Reset()
     {

@@ -25,9 +25,16 @@ public:
     {
         std::error_code ec;
         // Read-only files and folders left by a test must not stop the cleanup.
+        // A symbolic link is removed as itself: chmod would change the mode
+        // of its target, which may lie outside this folder.
+        chmod(m_path.c_str(), 0700);
         for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            chmod(it->path().c_str(), it->is_directory(ec) ? 0700 : 0600);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            const std::filesystem::file_status status = it->symlink_status(ec);
+            if (ec || std::filesystem::is_symlink(status))
+                continue;
+            chmod(it->path().c_str(), std::filesystem::is_directory(status) ? 0700 : 0600);
+        }
         std::filesystem::remove_all(m_path, ec);
     }
     TempDir(const TempDir&) = delete;

@@ -1,6 +1,7 @@
 // The redraw throttle with a clock of the test's own: at most one draw per
-// interval, the held-back state drawn by Flush, and throttled progress that
-// always passes the report completing its total.
+// interval, the held-back state drawn by Flush, a draw the caller made on
+// its own, and throttled progress that always passes the report completing
+// its total.
 
 #include "platform/engine/RedrawThrottle.h"
 #include "platform/engine/RunControl.h"
@@ -35,6 +36,23 @@ TEST(RedrawThrottle, DrawsAtMostOncePerIntervalAndNeverLosesTheLastState)
 
     throttle.Reset();
     EXPECT_TRUE(throttle.Offer(t0 + 1261ms));
+}
+
+// A pump that takes longer than the interval must not make every next call
+// due at once: the interval counts from the moment the caller says it drew.
+TEST(RedrawThrottle, IntervalCountsFromTheEndOfADrawTheCallerReports)
+{
+    const TRedrawThrottle::Clock::time_point t0{};
+    TRedrawThrottle throttle(40ms);
+    throttle.Drawn(t0); // the page was shown when the run started
+    EXPECT_FALSE(throttle.Ready(t0 + 39ms));
+    EXPECT_TRUE(throttle.Ready(t0 + 40ms));
+    EXPECT_FALSE(throttle.Offer(t0 + 10ms)); // held back ...
+    throttle.Drawn(t0 + 500ms);              // ... until a slow catch-up ended here
+    EXPECT_FALSE(throttle.Pending());
+    EXPECT_FALSE(throttle.Flush(t0 + 501ms));
+    EXPECT_FALSE(throttle.Ready(t0 + 539ms));
+    EXPECT_TRUE(throttle.Ready(t0 + 540ms));
 }
 
 TEST(RedrawThrottle, ThrottledProgressAlwaysPassesTheCompletingReport)

@@ -365,7 +365,7 @@ void TRenamePanel::FillPreview()
 
     RunControl run;
     run.pump = [this] { PumpMessages(); };
-    run.cancelled = [this] { return CancelFlag(); };
+    run.cancelled = [this] { return RunCancelled(); };
     ListViewRenamePreview->setUpdatesEnabled(false);
     m_rows = CollectRenameRows(JamShellTreeRename->SelectionEntries(), run);
     SortRowsByFolder(m_rows);
@@ -407,7 +407,7 @@ void TRenamePanel::ExecuteRename()
 
     RunControl run;
     run.pump = [this] { PumpMessages(); };
-    run.cancelled = [this] { return CancelFlag(); };
+    run.cancelled = [this] { return RunCancelled(); };
     const TRenameSummary summary = dorvane::ExecuteRename(
         m_rows, run,
         [this](std::size_t i) {
@@ -422,7 +422,7 @@ void TRenamePanel::ExecuteRename()
                 SetResult(item, m_rows[i].Mark == TRowMark::rmSuccess, ProblemText(m_rows[i]));
         });
 
-    const bool cancelled = CancelFlag();
+    const bool cancelled = RunCancelled();
     LabelRenamePreviewInfo->setText(cancelled ? QStringLiteral("Die Umbenennung wurde abgebrochen.")
                                               : QStringLiteral("Die Umbenennung wurde abgeschlossen."));
     EndRunTexts texts;

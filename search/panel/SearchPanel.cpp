@@ -471,9 +471,9 @@ void TSearchPanel::RunSearch()
     sink.fileFound = [this](const std::string& path) { m_pending.push_back(path); };
     RunControl run;
     run.pump = [this] { PumpDuringScan(); };
-    run.cancelled = [this] { return CancelFlag(); };
+    run.cancelled = [this] { return RunCancelled(); };
 
-    m_sincePump.start();
+    m_scanPump.Drawn(); // the run page was just shown
     ShowCurrentFolder({});
     SearchTreeSelection(JamShellTreeSearch->SelectionEntries(), criteria, sink, run);
     FlushFound();
@@ -493,12 +493,13 @@ void TSearchPanel::RunSearch()
 
 void TSearchPanel::PumpDuringScan()
 {
-    if (m_sincePump.elapsed() < m_pumpInterval)
+    if (!m_scanPump.Ready())
         return;
     FlushFound();
     ShowCurrentFolder(m_currentFolder);
     PumpMessages();
-    m_sincePump.restart();
+    // The scan gets a whole interval after the catch-up, however long it took.
+    m_scanPump.Drawn();
 }
 
 void TSearchPanel::FlushFound()
@@ -632,8 +633,8 @@ void TSearchPanel::DeleteLines(const std::vector<int>& rows, bool toTrash)
     std::vector<int> removed;
     std::vector<std::string> kept;
     QStringList reasons;
-    QElapsedTimer sincePump;
-    sincePump.start();
+    TRedrawThrottle catchUpPump(m_pumpInterval);
+    catchUpPump.Drawn();
     const auto catchUp = [&] {
         // A batch may reset the list; the view stays where the user was.
         const int scrolled = ElListBoxSearchFiles->verticalScrollBar()->value();
@@ -642,7 +643,7 @@ void TSearchPanel::DeleteLines(const std::vector<int>& rows, bool toTrash)
         removed.clear();
         UpdateFoundCounter();
         PumpMessages();
-        sincePump.restart();
+        catchUpPump.Drawn();
     };
     for (auto it = confirmed.rbegin(); it != confirmed.rend(); ++it) {
         if (m_results->Generation() != generation)
@@ -658,7 +659,7 @@ void TSearchPanel::DeleteLines(const std::vector<int>& rows, bool toTrash)
             reasons << QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())) + QStringLiteral(": ") +
                            RemoveFailureText(result);
         }
-        if (sincePump.elapsed() >= m_pumpInterval)
+        if (catchUpPump.Ready())
             catchUp();
     }
     catchUp();

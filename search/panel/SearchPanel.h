@@ -4,11 +4,11 @@
 // its actions (open, copy, delete, open folder, export).
 
 #include "app/ui/ToolPanel.h"
+#include "platform/engine/RedrawThrottle.h"
 #include "search/engine/SearchCriteria.h"
 
-#include <QElapsedTimer>
-
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,7 +80,11 @@ public:
     SearchResultModel* ResultModel() const { return m_results; }
     // How long a scan runs between two visits of the event loop; tests set 0
     // to see every found file arrive on its own.
-    void SetPumpInterval(qint64 milliseconds) { m_pumpInterval = milliseconds; }
+    void SetPumpInterval(qint64 milliseconds)
+    {
+        m_pumpInterval = std::chrono::milliseconds(milliseconds);
+        m_scanPump = TRedrawThrottle(m_pumpInterval);
+    }
 
     // Handlers.
     void LMDMMButtonSearchNextClick();
@@ -129,8 +133,8 @@ private:
     SearchResultModel* m_results = nullptr;
     std::vector<std::string> m_pending;
     std::string m_currentFolder;
-    QElapsedTimer m_sincePump;
-    qint64 m_pumpInterval = 40;
+    std::chrono::milliseconds m_pumpInterval{40};
+    TRedrawThrottle m_scanPump{m_pumpInterval}; // when the scan lets the window catch up
     int m_resultWidth = 0;
     std::size_t m_longestMeasured = 0; // byte length of the longest line measured
 };

@@ -72,7 +72,8 @@ void TErasePanel::BuildSelectionPage()
     names.menu = QStringLiteral("PopupActionBarEraseSelection");
     names.folderItem = QStringLiteral("MenuItem4");
     names.filesItem = QStringLiteral("MenuItem6");
-    names.folderBrowserText = QStringLiteral("Ordnerauswahl");
+    names.folderBrowserText =
+        QStringLiteral("Bitte wählen Sie den Ordner, aus dem alle Dateien eingelesen werden sollen:");
     names.fileFilter = QStringLiteral("Alle Dateien (*)");
     names.mask = QStringLiteral("*.*");
     m_selection = new TSelectionList(names, CancelFlag(), TrsPanelErase1);
@@ -181,6 +182,10 @@ void TErasePanel::Activate()
 
 void TErasePanel::LMDMMButtonEraseNextClick()
 {
+    // A run still finishing (after the tool was opened anew) must end before
+    // another one starts.
+    if (IsRunning())
+        return;
     QWidget* const page = CurrentPage();
     if (page == TrsPanelErase1)
         ShowMethodPage();
@@ -265,6 +270,9 @@ TSecurityLevel TErasePanel::ChosenSecurityLevel() const
 
 void TErasePanel::Run()
 {
+    // Held for the whole run, also when it leaves by an exception: the tool
+    // stays usable, and opening it anew stops the run before the next file.
+    const TRunScope running(*this);
     BeginRun(TrsPanelErase3);
     LabelEraseExecution->setText(kRunningText);
     LabelEraseCurrentInfo->setText(kRunningText);
@@ -280,7 +288,7 @@ void TErasePanel::Run()
 
     RunControl run;
     run.pump = [this] { PumpMessages(); };
-    run.cancelled = [this] { return CancelFlag(); };
+    run.cancelled = [this] { return RunCancelled(); };
     run.progress = [this](std::int64_t done, std::int64_t) {
         FileShredderEraseProgress(m_shredder, static_cast<TPromille>(done), 0, 0);
     };

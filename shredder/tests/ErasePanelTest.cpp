@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -202,6 +203,73 @@ private slots:
         QCOMPARE(f.Text("LabelEraseCurrentInfo"), QStringLiteral("0 von 3 Dateien erfolgreich gelöscht"));
         QCOMPARE(f.Next()->text(), QStringLiteral("Neuer Vorgang"));
         QVERIFY(!f.Back()->isEnabled());
+    }
+
+    // Opening the running tool again stops the run before its next file and
+    // shows page 1. Reading a folder into page 1's list there (which clears
+    // the cancel flag for its own scan) must not revive the old run, Next
+    // waits for it to end, and the next start erases only the new files.
+    void reopeningTheToolDuringARunStopsIt()
+    {
+        TempDir dir;
+        const std::string files[] = {dir.write("1.txt", "a"), dir.write("2.txt", "b"), dir.write("3.txt", "c")};
+        const std::string added = dir.write("more/4.txt", "d");
+        Fixture f;
+        for (const std::string& path : files)
+            f.Add(path);
+        bool reopened = false;
+        bool nextWhileRunning = true;
+        QString pageWhileRunning;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, &f.panel, [&] {
+            if (reopened || f.RunList()->topLevelItemCount() == 0 || f.Mark(0) == kMarkNone)
+                return;
+            reopened = true;
+            f.cancel = false; // the window clears the flag of the tool it opens
+            f.panel.ActivateFromWindow();
+            pageWhileRunning = f.Page();
+            TestHooks().folders.push_back(QString::fromStdString(dir / "more"));
+            f.Find<QAction>("MenuItem4")->trigger(); // "&Ordner einlesen"
+            nextWhileRunning = f.Next()->isEnabled();
+            f.panel.LMDMMButtonEraseNextClick(); // nothing starts beside the old run
+        });
+        watcher.start(0);
+        f.Next()->click();
+        f.Next()->click();
+        watcher.stop();
+
+        QVERIFY(reopened);
+        QCOMPARE(pageWhileRunning, QStringLiteral("TrsPanelErase1"));
+        QVERIFY(!nextWhileRunning);
+        QCOMPARE(f.Mark(0), kMarkSuccess);
+        QCOMPARE(f.Mark(1), kMarkNone);
+        QCOMPARE(f.Mark(2), kMarkNone);
+        QVERIFY(FileExists(files[1]));
+        QVERIFY(FileExists(files[2]));
+        QCOMPARE(f.Page(), QStringLiteral("TrsPanelErase1"));
+        QCOMPARE(f.Back()->text(), QStringLiteral("Zurück"));
+        QVERIFY(!f.Back()->isEnabled());
+        QCOMPARE(f.Next()->text(), QStringLiteral("Weiter"));
+        QVERIFY(f.Next()->isEnabled());
+        QVERIFY(!f.panel.IsRunning());
+        QCOMPARE(f.panel.EraseSelection()->Paths(), std::vector<std::string>{added});
+
+        f.Next()->click();
+        f.Next()->click();
+        QCOMPARE(f.Text("LabelEraseCurrentInfo"), QStringLiteral("1 von 1 Dateien erfolgreich gelöscht"));
+        QVERIFY(!FileExists(added));
+        QVERIFY(FileExists(files[1]));
+        QVERIFY(FileExists(files[2]));
+    }
+
+    void folderBrowserShowsTheToolsPrompt()
+    {
+        Fixture f;
+        f.Find<QAction>("MenuItem4")->trigger(); // answered like a cancelled browser
+        QCOMPARE(TestHooks().dialogTitles.constLast(), QStringLiteral("Ordnerauswahl"));
+        QCOMPARE(TestHooks().dialogPrompts.constLast(),
+                 QStringLiteral("Bitte wählen Sie den Ordner, aus dem alle Dateien eingelesen werden sollen:"));
+        QCOMPARE(f.Text("LabelEraseSelectionCount"), QStringLiteral("0 Dateien"));
     }
 
     void aFileWithASecondNameIsNotOverwritten()

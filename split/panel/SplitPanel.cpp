@@ -16,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 
+#include <optional>
+
 namespace dorvane::ui {
 
 namespace {
@@ -30,7 +32,7 @@ const QString kJoinCancelled = QStringLiteral("Zusammenfügen abgebrochen");
 const QString kJoinSucceeded = QStringLiteral("Dateien erfolgreich zusammengefügt");
 const QString kJoinFailed = QStringLiteral("Zusammenfügen der Dateien fehlgeschlagen");
 const QString kNoOutputFolder = QStringLiteral("Bitte wählen Sie einen Ausgabeordner.");
-constexpr std::chrono::milliseconds kProgressRedrawInterval{50};
+const QString kUnclearFolder = QStringLiteral("Der Ordner lässt sich nicht eindeutig zuordnen:\n");
 
 QRadioButton* MakeRadio(const QString& objectName, const QString& caption)
 {
@@ -107,7 +109,8 @@ void TSplitPanel::BuildSelectionPage()
     names.menu = QStringLiteral("PopupActionBarSplitSelection");
     names.folderItem = QStringLiteral("MenuItem7");
     names.filesItem = QStringLiteral("MenuItem9");
-    names.folderBrowserText = QStringLiteral("Bitte wählen Sie den Ordner, aus dem alle Dateien eingelesen werden sollen:");
+    names.folderBrowserText =
+        QStringLiteral("Bitte wählen Sie den Ordner, aus dem alle Dateien eingelesen werden sollen:");
     names.fileFilter = QStringLiteral("Alle Dateien (*)");
     names.mask = QStringLiteral("*.*");
     m_selection = new TSelectionList(names, CancelFlag(), TrsPanelSplit1);
@@ -280,6 +283,10 @@ void TSplitPanel::OpenJoinWithFile(const std::string& path)
 
 void TSplitPanel::LMDMMButtonSplitNextClick()
 {
+    // A run still finishing (after the tool was opened anew) must end before
+    // anything else starts.
+    if (IsRunning())
+        return;
     QWidget* const page = CurrentPage();
     if (page == TrsPanelSplit) {
         ShowDirectionPage();
@@ -333,20 +340,24 @@ void TSplitPanel::FlatButtonUnsplitFileClick()
                                                 DisplayPath(m_openDialogUnsplitFileName));
     if (chosen.isEmpty())
         return;
-    m_openDialogUnsplitFileName = PathBytes(chosen.first());
+    const std::optional<std::string> path = PathFromDialog(chosen.first());
+    if (!path) {
+        ShowMessage(this, QMessageBox::Warning,
+                    QStringLiteral("Die Datei lässt sich nicht eindeutig zuordnen:\n") + chosen.first());
+        return;
+    }
+    m_openDialogUnsplitFileName = *path;
     SetUnsplitFile(m_openDialogUnsplitFileName);
 }
 
 void TSplitPanel::SetUnsplitFile(const std::string& path)
 {
-    m_unsplitFileBytes = path;
-    FlatEditUnsplitFile->setText(DisplayPath(path));
+    SetFieldPath(FlatEditUnsplitFile, path);
 }
 
 std::string TSplitPanel::UnsplitFile() const
 {
-    const QString text = FlatEditUnsplitFile->text();
-    return text == DisplayPath(m_unsplitFileBytes) ? m_unsplitFileBytes : PathBytes(text);
+    return FieldPath(FlatEditUnsplitFile);
 }
 
 void TSplitPanel::FlatEditUnsplitFileChange()
@@ -357,8 +368,13 @@ void TSplitPanel::FlatEditUnsplitFileChange()
 void TSplitPanel::ElFolderNameEditSplitOutputButtonClick()
 {
     const QString folder = AskExistingFolder(this, QStringLiteral("Ausgabeordner"), ElFolderNameEditSplitOutput->text());
-    if (!folder.isEmpty())
-        ElFolderNameEditSplitOutput->setText(folder);
+    if (folder.isEmpty())
+        return;
+    // The field keeps the folder's bytes, also when its name is not UTF-8.
+    if (const std::optional<std::string> path = PathFromDialog(folder))
+        SetFieldPath(ElFolderNameEditSplitOutput, *path);
+    else
+        ShowMessage(this, QMessageBox::Warning, kUnclearFolder + folder);
 }
 
 TPartSize TSplitPanel::SelectedPartSize() const
@@ -384,7 +400,10 @@ std::string TSplitPanel::UnsplitOutputFolder() const
     const QModelIndex current = JamShellTreeUnsplitOutput->currentIndex();
     if (!current.isValid() || !m_unsplitFolders->isDir(current))
         return {};
-    return WithTrailingSeparator(PathBytes(m_unsplitFolders->filePath(current)));
+    // The tree shows names decoded as a file dialog does; the bytes are
+    // found on disk (empty when two names look alike).
+    const std::optional<std::string> folder = PathFromDialog(m_unsplitFolders->filePath(current));
+    return folder ? WithTrailingSeparator(*folder) : std::string();
 }
 
 void TSplitPanel::SetUnsplitOutputFolder(const std::string& folder)
@@ -403,7 +422,7 @@ RunControl TSplitPanel::ControlFor(QProgressBar* progress)
 {
     RunControl run;
     run.pump = [this] { PumpMessages(); };
-    run.cancelled = [this] { return CancelFlag(); };
+    run.cancelled = [this] { return RunCancelled(); };
     run.progress = [progress](std::int64_t done, std::int64_t total) { progress->setValue(PercentOf(done, total)); };
     // Every 64 KiB block reports; the bar needs far fewer redraws.
     return WithThrottledProgress(std::move(run), kProgressRedrawInterval);
@@ -433,13 +452,13 @@ bool TSplitPanel::CheckSplitOptions(std::int64_t& partSize, std::string& outputF
         FlatEditSplitOwn->setFocus();
         return false;
     }
-    const QString folder = ElFolderNameEditSplitOutput->text().trimmed();
-    if (folder.isEmpty()) {
+    const std::string folder = FieldPath(ElFolderNameEditSplitOutput, /*trimTyped=*/true);
+    if (folder.empty()) {
         ShowMessage(this, QMessageBox::Warning, kNoOutputFolder);
         return false;
     }
     partSize = size.bytes;
-    outputFolder = WithTrailingSeparator(PathBytes(folder));
+    outputFolder = WithTrailingSeparator(folder);
     return true;
 }
 
@@ -450,6 +469,9 @@ void TSplitPanel::RunSplit()
     if (!CheckSplitOptions(partSize, outputFolder))
         return;
 
+    // Held for the whole run, also when it leaves by an exception: the tool
+    // stays usable.
+    const TRunScope running(*this);
     LMDProgressFillSplit->setValue(0);
     LMDProgressFillSplit->show();
     ListViewSplitExecuting->clear();
@@ -490,10 +512,13 @@ void TSplitPanel::RunJoin()
     }
     const std::string outputFolder = UnsplitOutputFolder();
     if (outputFolder.empty()) {
-        ShowMessage(this, QMessageBox::Warning, kNoOutputFolder);
+        const QModelIndex current = JamShellTreeUnsplitOutput->currentIndex();
+        ShowMessage(this, QMessageBox::Warning,
+                    current.isValid() ? kUnclearFolder + m_unsplitFolders->filePath(current) : kNoOutputFolder);
         return;
     }
 
+    const TRunScope running(*this);
     LMDProgressFillUnsplit->setValue(0);
     LMDProgressFillUnsplit->show();
     ListViewUnsplitExecuting->clear();

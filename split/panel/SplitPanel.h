@@ -112,10 +112,6 @@ private:
     QTreeView* JamShellTreeUnsplitOutput = nullptr;
     QFileSystemModel* m_unsplitFolders = nullptr;
     std::string m_openDialogUnsplitFileName; // OpenDialogUnsplit's preset
-    // The bytes of the path last put into FlatEditUnsplitFile by the program;
-    // they stand for the field while its text is unchanged, so a name that is
-    // not valid UTF-8 still reaches the joiner as it is stored.
-    std::string m_unsplitFileBytes;
 
     QLabel* LabelUnsplitExecution = nullptr;
     QLabel* LabelUnsplitCurrentInfo = nullptr;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -324,6 +325,106 @@ private slots:
         Next();
         QCOMPARE(Text("LabelUnsplitCurrentInfo"), QStringLiteral("Dateien erfolgreich zusammengefügt"));
         QCOMPARE(TempDir::read(out + name), content);
+    }
+
+    // Opening the running tool again stops the split before its next file
+    // and shows the action page, whose Next waits for the old loop; page 1
+    // clearing the cancel flag for work of its own does not revive it.
+    void reopeningTheToolDuringASplitStopsIt()
+    {
+        TempDir dir;
+        QStringList files;
+        for (const char* name : {"a.bin", "b.bin", "c.bin"})
+            files << ui::DisplayPath(dir.write(name, PatternBytes(3000)));
+        AddFiles(files);
+        GoToSizePage();
+        Next();
+        Find<QRadioButton>("FlatRadioButtonSplitOwn")->setChecked(true);
+        Find<QLineEdit>("FlatEditSplitOwn")->setText(QStringLiteral("1"));
+        Find<QComboBox>("FlatComboBoxSplitOwn")->setCurrentIndex(1);
+        Find<QLineEdit>("ElFolderNameEditSplitOutput")->setText(ui::DisplayPath(dir / "out"));
+        auto* list = Find<QTreeWidget>("ListViewSplitExecuting");
+        bool reopened = false;
+        bool nextWhileRunning = true;
+        QString pageWhileRunning;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (reopened || list->topLevelItemCount() == 0 || ui::MarkOf(list->topLevelItem(0)) == ui::kMarkNone)
+                return;
+            reopened = true;
+            m_cancel = false; // the window clears the flag of the tool it opens
+            m_panel->ActivateFromWindow();
+            m_cancel = false; // a folder read into page 1's list
+            pageWhileRunning = PageName();
+            nextWhileRunning = m_panel->NextButton()->isEnabled();
+            m_panel->LMDMMButtonSplitNextClick(); // nothing starts beside the old loop
+        });
+        watcher.start(0);
+        Next();
+        watcher.stop();
+
+        QVERIFY(reopened);
+        QCOMPARE(pageWhileRunning, QStringLiteral("TrsPanelSplit"));
+        QVERIFY(!nextWhileRunning);
+        QCOMPARE(ui::MarkOf(list->topLevelItem(0)), ui::kMarkSuccess);
+        QCOMPARE(ui::MarkOf(list->topLevelItem(1)), ui::kMarkNone);
+        QCOMPARE(ui::MarkOf(list->topLevelItem(2)), ui::kMarkNone);
+        QVERIFY(dorvane::FileExists(dir / "out/a.bin.1.dvp"));
+        QVERIFY(!dorvane::FileExists(dir / "out/b.bin.1.dvp"));
+        QVERIFY(!dorvane::FileExists(dir / "out/c.bin.1.dvp"));
+        QCOMPARE(PageName(), QStringLiteral("TrsPanelSplit"));
+        QCOMPARE(m_panel->BackButton()->text(), QStringLiteral("Zurück"));
+        QVERIFY(!m_panel->BackButton()->isEnabled());
+        QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Weiter"));
+        QVERIFY(m_panel->NextButton()->isEnabled());
+        QVERIFY(!m_panel->IsRunning());
+        GoToSizePage();
+    }
+
+    // The dialogs hand back decoded names; the output folder and the part
+    // file are the very entries on disk, also when their names are not
+    // valid UTF-8. Two names that look the same are not guessed between.
+    void dialogsKeepTheBytesOfNamesThatAreNotUtf8()
+    {
+        TempDir dir;
+        const std::string name = "Akte\xe9.bin";
+        const std::string content = PatternBytes(2500, 8);
+        AddFiles({ui::DisplayPath(dir.write(name, content))});
+        const std::string out = dir.mkdir("Teile\xfc");
+        dir.mkdir("gleich\xe8");
+        dir.mkdir("gleich\xe9");
+        GoToSizePage();
+        Next();
+        Find<QRadioButton>("FlatRadioButtonSplitOwn")->setChecked(true);
+        Find<QLineEdit>("FlatEditSplitOwn")->setText(QStringLiteral("1"));
+        Find<QComboBox>("FlatComboBoxSplitOwn")->setCurrentIndex(1);
+        auto* browse = Find<QToolButton>("ElFolderNameEditSplitOutputButton");
+        auto* field = Find<QLineEdit>("ElFolderNameEditSplitOutput");
+        const QString before = field->text();
+        ui::TestHooks().folders.push_back(ui::DisplayPath(dir / "gleich\xe9"));
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QCOMPARE(field->text(), before);
+        QCOMPARE(ui::TestHooks().shownMessages.size(), 1);
+        ui::TestHooks().folders.push_back(ui::DisplayPath(out));
+        QTest::mouseClick(browse, Qt::LeftButton);
+        Next();
+        QCOMPARE(Text("LabelSplitCurrentInfo"), QStringLiteral("1 von 1 Dateien erfolgreich gesplittet"));
+        const std::string lastPart = out + name + ".3.dvp";
+        QVERIFY(dorvane::FileExists(lastPart));
+        QVERIFY(!dorvane::FolderExists(dir / "Teile\xEF\xBF\xBD/"));
+
+        // The join takes the part chosen in its open-file dialog.
+        Next(); // "Neuer Vorgang"
+        Find<QRadioButton>("FlatRadioButtonUnsplit")->setChecked(true);
+        Next();
+        ui::TestHooks().openFileNames.push_back({ui::DisplayPath(lastPart)});
+        QTest::mouseClick(Find<QToolButton>("FlatButtonUnsplitFile"), Qt::LeftButton);
+        QCOMPARE(m_panel->OpenDialogUnsplitFileName(), lastPart);
+        const std::string joined = dir.mkdir("joined");
+        m_panel->SetUnsplitOutputFolder(joined);
+        Next();
+        QCOMPARE(Text("LabelUnsplitCurrentInfo"), QStringLiteral("Dateien erfolgreich zusammengefügt"));
+        QCOMPARE(TempDir::read(joined + name), content);
     }
 
     void outputFolderBrowseButtonFillsTheField()

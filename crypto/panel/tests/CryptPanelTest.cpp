@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstdlib>
@@ -535,6 +536,120 @@ private slots:
         tool.Next();
         QCOMPARE(tool.Marks("ListViewDecryptExecuting"), QStringList{"ok"});
         QCOMPARE(TempDir::read(dir / "daten/a.txt"), std::string("Alpha"));
+    }
+
+    // Opening the running tool again stops the run before its next file and
+    // shows page 1, whose Next waits for the old loop; page 1 clearing the
+    // cancel flag for work of its own does not revive that loop.
+    void reopeningTheToolDuringARunStopsIt()
+    {
+        TempDir dir;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            dir.write(std::string("daten/") + name, name);
+        Tool tool;
+        auto* list = tool.Find<QTreeWidget>("ListViewEncryptExecuting");
+        bool reopened = false;
+        bool nextWhileRunning = true;
+        QString pageWhileRunning;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, &tool.panel, [&] {
+            if (reopened || list->topLevelItemCount() == 0 || ui::MarkOf(list->topLevelItem(0)) == ui::kMarkNone)
+                return;
+            reopened = true;
+            tool.cancel = false; // the window clears the flag of the tool it opens
+            tool.panel.ActivateFromWindow();
+            tool.cancel = false; // a folder read into page 1's list
+            pageWhileRunning = tool.Page();
+            nextWhileRunning = tool.panel.NextButton()->isEnabled();
+            tool.panel.LMDMMButtonCryptNextClick(); // nothing starts beside the old loop
+        });
+        watcher.start(0);
+        tool.EncryptTicked({dir / "daten"});
+        watcher.stop();
+
+        QVERIFY(reopened);
+        QCOMPARE(pageWhileRunning, QStringLiteral("TrsPanelCrypt"));
+        QVERIFY(!nextWhileRunning);
+        QCOMPARE(tool.Marks("ListViewEncryptExecuting"), (QStringList{"ok", "none", "none"}));
+        std::size_t containers = 0;
+        for (const DirEntry& entry : ListDirectory(dir / "daten/", "*", ListWhat::Everything))
+            containers += entry.name.ends_with(".dvc");
+        QCOMPARE(containers, std::size_t{1});
+        QCOMPARE(ListDirectory(dir / "daten/", "*", ListWhat::Everything).size(), std::size_t{3});
+        // Page 1 looks like page 1 and goes on once the loop has ended.
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelCrypt"));
+        QCOMPARE(tool.panel.BackButton()->text(), QStringLiteral("Zurück"));
+        QVERIFY(!tool.panel.BackButton()->isEnabled());
+        QCOMPARE(tool.panel.NextButton()->text(), QStringLiteral("Weiter"));
+        QVERIFY(tool.panel.NextButton()->isEnabled());
+        QVERIFY(!tool.panel.IsRunning());
+        tool.Next();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelEncrypt1"));
+    }
+
+    // Opened again while the files are still being collected: the run ends
+    // without a file touched and page 1 keeps its own captions.
+    void reopeningWhileCollectingShowsPageOne()
+    {
+        TempDir dir;
+        dir.write("daten/a.txt", "Alpha");
+        Tool tool;
+        tool.panel.Activate();
+        tool.Next();
+        tool.panel.ShellTree()->SetChecked(dir / "daten", true);
+        tool.Next();
+        tool.Type("FlatEditEncryptPassword", "pw");
+        tool.Type("FlatEditEncryptPasswordRepeat", "pw");
+        // The run pumps its first events before it collects.
+        QTimer::singleShot(0, &tool.panel, [&tool] {
+            tool.cancel = false;
+            tool.panel.ActivateFromWindow();
+        });
+        tool.Next();
+        QCOMPARE(tool.Page(), QStringLiteral("TrsPanelCrypt"));
+        QCOMPARE(tool.panel.NextButton()->text(), QStringLiteral("Weiter"));
+        QVERIFY(tool.panel.NextButton()->isEnabled());
+        QCOMPARE(tool.panel.BackButton()->text(), QStringLiteral("Zurück"));
+        QVERIFY(!tool.panel.BackButton()->isEnabled());
+        QVERIFY(!tool.panel.IsRunning());
+        QCOMPARE(TempDir::read(dir / "daten/a.txt"), std::string("Alpha"));
+        QVERIFY(!FileExists(dir / "daten/a.txt.dvc"));
+    }
+
+    // The output folder chosen in the folder browser is the folder of that
+    // name, also when the name is not valid UTF-8; two names that look the
+    // same in the dialog are not guessed between.
+    void outputFolderFromTheBrowserKeepsItsBytes()
+    {
+        TempDir dir;
+        dir.write("daten/a.txt", "Alpha");
+        const std::string out = dir.mkdir("aus\xe9");
+        dir.mkdir("zwei\xe8");
+        dir.mkdir("zwei\xe9");
+        Tool tool;
+        tool.panel.Activate();
+        tool.Next();
+        tool.panel.ShellTree()->SetChecked(dir / "daten", true);
+        tool.Next();
+        tool.Find<QRadioButton>("FlatRadioButtonEncryptCopies")->setChecked(true);
+        auto* field = tool.Find<QLineEdit>("ElFolderNameEditEncrypt");
+        auto* browse = tool.Find<QToolButton>("ButtonFolderEncrypt");
+
+        const qsizetype messages = ui::TestHooks().shownMessages.size();
+        ui::TestHooks().folders.push_back(Q(dir / "zwei\xe9"));
+        browse->click();
+        QCOMPARE(ui::TestHooks().shownMessages.size(), messages + 1);
+        QVERIFY(ui::TestHooks().shownMessages.last().startsWith(QStringLiteral("Der Ordner lässt sich nicht")));
+
+        ui::TestHooks().folders.push_back(Q(out));
+        browse->click();
+        QCOMPARE(field->text(), Q(out));
+        tool.Type("FlatEditEncryptPassword", "pw");
+        tool.Type("FlatEditEncryptPasswordRepeat", "pw");
+        tool.Next();
+        QCOMPARE(tool.Marks("ListViewEncryptExecuting"), QStringList{"ok"});
+        QVERIFY(FileExists(out + "a.txt.dvc"));
+        QVERIFY(!FolderExists(dir / "aus\xEF\xBF\xBD/")); // no folder of the shown name
     }
 };
 
