@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
 
@@ -56,6 +57,11 @@ QCalendarWidget* MakeCalendar(const QString& name)
     font.setPointSizeF(font.pointSizeF() * 0.85);
     calendar->setFont(font);
     calendar->setMinimumWidth(160);
+    // The day table's columns may not narrow below the header's default
+    // minimum, which is wider than a seventh of such a view: the last day
+    // column (Saturday) would be cut off and could not be clicked.
+    if (auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+        days->horizontalHeader()->setMinimumSectionSize(1);
     calendar->setMaximumHeight(170);
     if (auto* monthButton = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"))) {
         monthButton->setToolTip(QStringLiteral("Monat auswählen"));
@@ -160,7 +166,7 @@ void TAttributesPanel::BuildOptionsPage()
     for (const DateColumn& c : columns) {
         c.option = Named(new QCheckBox(QString::fromUtf8(c.caption)), QString::fromLatin1(c.optionName));
         QFont font = c.option->font();
-        font.setPointSizeF(font.pointSizeF() * 0.9);
+        font.setPointSizeF(font.pointSizeF() * 0.85);
         c.option->setFont(font);
         c.calendar = MakeCalendar(QString::fromLatin1(c.calendarName));
         c.time = MakeTimeField(QString::fromLatin1(c.timeName));

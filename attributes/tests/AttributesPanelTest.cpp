@@ -12,7 +12,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -95,6 +97,38 @@ private slots:
         QCOMPARE(panel.CurrentPage()->objectName(), QStringLiteral("TrsPanelAttributes1"));
         QVERIFY(!Back(panel)->isEnabled());
         QCOMPARE(Next(panel)->text(), QStringLiteral("Weiter"));
+    }
+
+    // At the narrowest place the window gives a tool (its content beside the
+    // widest sidebar seen), every day column of the three calendars and every
+    // date caption is shown whole.
+    void dateColumnsFitTheWindowsContentWidth()
+    {
+        bool cancel = false;
+        QWidget window;
+        window.resize(500, 470);
+        // The window's font, and header sections padded as its skin pads
+        // them (which widens their default minimum).
+        window.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        window.setStyleSheet(QStringLiteral("QHeaderView::section { padding: 4px 6px; }"));
+        TAttributesPanel panel(cancel, &window);
+        panel.setGeometry(0, 0, 500, 470);
+        panel.Activate();
+        window.show();
+        QTest::mouseClick(Next(panel), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const char* kind : {"Creation", "Change", "Access"}) {
+            const QByteArray name(kind);
+            auto* calendar = FindControl<QCalendarWidget>(panel, "QtCalendarAttributes" + name);
+            auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+            QVERIFY(days != nullptr);
+            const int lastColumn = days->model()->columnCount() - 1;
+            QVERIFY2(days->columnViewportPosition(lastColumn) + days->columnWidth(lastColumn) <=
+                         days->viewport()->width(),
+                     kind);
+            auto* option = FindControl<QCheckBox>(panel, "FlatCheckBoxAttributesDate" + name);
+            QVERIFY2(option->sizeHint().width() <= option->width(), kind);
+        }
     }
 
     void runChangesTimeStampsBeforeAttributes()

@@ -4,6 +4,7 @@
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/Text.h"
 #include "split/engine/FileCopy.h"
+#include "split/engine/Joiner.h"
 #include "split/engine/PartNames.h"
 
 #include <cerrno>
@@ -140,6 +141,22 @@ bool FinishPart(const std::string& partPath, TFileHandle& part, const TSplitSour
     return moded && closed;
 }
 
+// A part of an earlier split of this name that this split does not rewrite
+// (a number beyond its count, or another width), or empty. The join finds
+// parts by name alone, so such a part would be joined with the new ones.
+std::string LeftoverPartBeside(const std::string& folder, const std::string& sourceName, std::int64_t count,
+                               const RunControl& run)
+{
+    std::vector<std::string> siblings;
+    FindSiblingParts(PartFileName(folder, sourceName, 1, count), siblings, run);
+    for (const std::string& sibling : siblings) {
+        const auto number = PartNumberOf(FileNameOf(sibling), sourceName);
+        if (number && (number->width != DigitCount(count) || number->value < 1 || number->value > count))
+            return FileNameOf(sibling);
+    }
+    return {};
+}
+
 bool Fail(TSplitReport& report, std::string reason)
 {
     report.reason = std::move(reason);
@@ -177,6 +194,9 @@ bool SplitFile(const std::string& sourcePath, const std::string& outputFolder, s
         return Fail(out, "cannot create the output folder: " + std::string(std::strerror(errno)));
 
     const std::string sourceName = FileNameOf(sourcePath);
+    if (const std::string leftover = LeftoverPartBeside(folder, sourceName, count, run); !leftover.empty())
+        return Fail(out, "refused: the older part \"" + leftover +
+                             "\" of that name would stay beside the new parts and be joined with them");
     TWrittenParts written;
     TChunkCopier copier;
     for (std::int64_t index = 0; index < count; ++index) {

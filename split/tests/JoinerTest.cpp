@@ -200,11 +200,13 @@ TEST(JoinParts, RefusesSetsWhosePartSizesCannotBeOneSplit)
         EXPECT_EQ(CheckPartSizes(c.sizes), c.problem);
     }
 
-    // The same on disk: a re-split of a smaller file into a folder with the
-    // parts of an older, larger one, and the parts of a killed split.
+    // The same on disk: the parts of a smaller file over the first two of an
+    // older, larger one (as copied together by hand; the splitter itself
+    // refuses to leave older parts beside new ones), and a killed split.
     TempDir dir;
-    SplitInto(dir, "f.dat", 3 * 1000 - 500, 1000, dir / "parts/", 1); // 1000, 1000, 500
-    SplitInto(dir, "f.dat", 1000 + 200, 1000, dir / "parts/", 2);     // 1000, 200 over parts 1 and 2
+    dir.write("parts/f.dat.1.dvp", std::string(1000, 'n'));
+    dir.write("parts/f.dat.2.dvp", std::string(200, 'n'));
+    dir.write("parts/f.dat.3.dvp", std::string(500, 'o'));
     std::string reason;
     EXPECT_FALSE(JoinParts(dir / "parts/f.dat.1.dvp", dir / "out/", {}, &reason));
     EXPECT_EQ(reason, PartSetProblemText(TPartSetProblem::SizesDoNotFit));

@@ -117,6 +117,42 @@ TEST(SplitFile, SecondRunReplacesWritableParts)
               PatternBytes(2500, 8));
 }
 
+TEST(SplitFile, RefusesWhenOlderPartsOfTheNameWouldStayBesideTheNewOnes)
+{
+    struct Case {
+        std::size_t oldSize;
+        std::size_t newSize;
+        bool split; // else refused with the older parts left as they were
+    };
+    const std::vector<Case> cases = {
+        {5000, 3000, false}, // f.4.dvp and f.5.dvp would join with the new three parts
+        {3000, 12000, false}, // f.1.dvp .. f.3.dvp beside f.01.dvp .. f.12.dvp
+        {12000, 3000, false},
+        {3500, 3000, false}, // a short older last part counts too
+        {3000, 5000, true},  // every older part is rewritten
+        {3000, 3000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.oldSize) + " then " + std::to_string(c.newSize));
+        TempDir dir;
+        const std::string source = dir.write("src/f", PatternBytes(c.oldSize, 1));
+        const std::string out = dir / "out/";
+        ASSERT_TRUE(SplitFile(source, out, 1000, {}));
+        const std::vector<std::string> before = Listing(out);
+        dir.write("src/f", PatternBytes(c.newSize, 2));
+
+        TSplitReport report;
+        EXPECT_EQ(SplitFile(source, out, 1000, {}, &report), c.split);
+        if (c.split) {
+            EXPECT_EQ(Listing(out).size(), static_cast<std::size_t>((c.newSize + 999) / 1000));
+            continue;
+        }
+        EXPECT_NE(report.reason.find("older part"), std::string::npos) << report.reason;
+        EXPECT_EQ(Listing(out), before);
+        EXPECT_EQ(TempDir::read(out + before.front()), PatternBytes(c.oldSize, 1).substr(0, 1000));
+    }
+}
+
 TEST(SplitFile, NeverTruncatesTheSourceThroughALinkedPartName)
 {
     TempDir dir;
