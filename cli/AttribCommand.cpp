@@ -83,8 +83,7 @@ int Attrib(const TParsedArguments& arguments)
     session.Bar().SetLabel("collecting files");
     const std::vector<std::string> files = CollectAttributeFiles(TreeEntries(arguments.operands, session), run);
     ChangeAttributesOfFiles(
-        files, options, run,
-        [&](std::size_t i) { session.StartItem(i, files.size(), files[i]); },
+        files, options, run, [&](std::size_t i) { session.StartItem(i, files.size(), files[i]); },
         [&](std::size_t i, const TAttributeRowResult& result) {
             if (!result.Success)
                 session.Fail(files[i], result.Reason);

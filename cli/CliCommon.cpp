@@ -195,8 +195,8 @@ SystemTime ParseLocalDateTime(const std::string& option, const std::string& text
          t.second < 60;
     if (!ok)
         throw EUsageError("--" + option + ": expected " +
-                          (dateOnly ? std::string("YYYY-MM-DD") : std::string("YYYY-MM-DD[ HH:MM[:SS]]")) +
-                          ", got '" + text + "'");
+                          (dateOnly ? std::string("YYYY-MM-DD") : std::string("YYYY-MM-DD[ HH:MM[:SS]]")) + ", got '" +
+                          text + "'");
     return t;
 }
 

@@ -34,12 +34,14 @@ const TCommandDef kDupes = {
     {
         {"digest", 'd', TArgument::Required, "METHOD", "crc32, md5 (default), sha1 or sha256"},
         {"same-name", 0, TArgument::None, nullptr, "file names must be equal too"},
-        {"same-date", 0, TArgument::Optional, "WHICH", "a file time must be equal too: write (default), creation, access"},
+        {"same-date", 0, TArgument::Optional, "WHICH",
+         "a file time must be equal too: write (default), creation, access"},
         {"same-attributes", 0, TArgument::None, nullptr, "attributes must be equal too"},
         {"min-size", 0, TArgument::Required, "MB", "only files of at least MB megabytes; 0 for all (default 1)"},
         {"include-empty", 0, TArgument::None, nullptr, "with --min-size=0: group empty files too"},
         {"json", 'j', TArgument::None, nullptr, "write the groups as JSON"},
-        {"delete", 0, TArgument::Optional, "KEEP", "remove all but one file per group; keep first (default), newest or oldest"},
+        {"delete", 0, TArgument::Optional, "KEEP",
+         "remove all but one file per group; keep first (default), newest or oldest"},
         {"permanent", 0, TArgument::None, nullptr, "with --delete: delete for good instead of moving to the trash"},
         {"trash", 0, TArgument::None, nullptr, "with --delete: move to the trash even when the settings say otherwise"},
     }};
@@ -123,8 +125,8 @@ void PrintJson(const TDuplicateResult& result)
         out += "]}";
     }
     out += result.Groups.empty() ? "]" : "\n]";
-    out += ", \"found\": " + std::to_string(result.Found) + ", \"candidates\": " +
-           std::to_string(result.Candidates) + ", \"cancelled\": " + (result.Cancelled ? "true" : "false") + "}\n";
+    out += ", \"found\": " + std::to_string(result.Found) + ", \"candidates\": " + std::to_string(result.Candidates) +
+           ", \"cancelled\": " + (result.Cancelled ? "true" : "false") + "}\n";
     std::fputs(out.c_str(), stdout);
 }
 

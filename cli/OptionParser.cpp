@@ -96,8 +96,8 @@ TParsedArguments ParseArguments(const TCommandDef& command, int argc, char** arg
 
 std::string HelpText(const TCommandDef& command)
 {
-    std::string text = std::string("Usage: ") + kProgramName + " " + command.name + " [OPTION]... " +
-                       command.operands + "\n" + command.summary + "\n\nOptions:\n";
+    std::string text = std::string("Usage: ") + kProgramName + " " + command.name + " [OPTION]... " + command.operands +
+                       "\n" + command.summary + "\n\nOptions:\n";
     for (const TOptionDef& def : AllOptions(command)) {
         std::string left = "  ";
         left += def.shortName != 0 ? std::string("-") + def.shortName + ", " : std::string("    ");
@@ -173,13 +173,11 @@ std::string ManualSection(const TCommandDef& command)
     return roff;
 }
 
-std::int64_t ParseCount(const std::string& option, const std::string& text, std::int64_t minimum,
-                        std::int64_t maximum)
+std::int64_t ParseCount(const std::string& option, const std::string& text, std::int64_t minimum, std::int64_t maximum)
 {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < minimum ||
-        value > maximum)
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
         throw EUsageError("--" + option + ": expected a whole number from " + std::to_string(minimum) + " to " +
                           std::to_string(maximum) + ", got '" + text + "'");
     return value;
@@ -203,8 +201,7 @@ std::int64_t ParseByteSize(const std::string& option, const std::string& text)
         factor = 1024LL * 1024 * 1024;
     else
         throw EUsageError("--" + option + ": unknown unit in '" + text + "' (use B, K, M or G)");
-    const std::int64_t number =
-        ParseCount(option, text.substr(0, digits), 0, std::numeric_limits<std::int64_t>::max());
+    const std::int64_t number = ParseCount(option, text.substr(0, digits), 0, std::numeric_limits<std::int64_t>::max());
     if (number > std::numeric_limits<std::int64_t>::max() / factor)
         throw EUsageError("--" + option + ": '" + text + "' is too large");
     return number * factor;

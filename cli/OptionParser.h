@@ -21,18 +21,18 @@ public:
 enum class TArgument { None, Required, Optional };
 
 struct TOptionDef {
-    const char* name;        // long name without "--"
-    char shortName;          // 0 for none
+    const char* name; // long name without "--"
+    char shortName;   // 0 for none
     TArgument argument;
-    const char* valueName;   // shown in the help, e.g. "DIR"
+    const char* valueName; // shown in the help, e.g. "DIR"
     const char* help;
 };
 
 struct TCommandDef {
-    const char* name;      // "encrypt"
-    const char* operands;  // "[FILE|FOLDER]..."
-    const char* summary;   // one line
-    const char* details;   // paragraphs after the option list, may be empty
+    const char* name;                // "encrypt"
+    const char* operands;            // "[FILE|FOLDER]..."
+    const char* summary;             // one line
+    const char* details;             // paragraphs after the option list, may be empty
     std::vector<TOptionDef> options; // --help and --quiet are added by the parser
 };
 
@@ -62,8 +62,7 @@ const char* ExitStatusHelp();
 inline constexpr const char* kManualSectionArgument = "--roff-manual-section";
 
 // Value parsers; each throws EUsageError naming the option.
-std::int64_t ParseCount(const std::string& option, const std::string& text, std::int64_t minimum,
-                        std::int64_t maximum);
+std::int64_t ParseCount(const std::string& option, const std::string& text, std::int64_t minimum, std::int64_t maximum);
 // A byte count with an optional unit: K/KB/KiB, M/MB/MiB, G/GB/GiB (powers of 1024).
 std::int64_t ParseByteSize(const std::string& option, const std::string& text);
 // One of the words; returns its index.

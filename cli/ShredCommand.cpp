@@ -10,20 +10,19 @@ namespace dorvane::cli {
 
 namespace {
 
-const TCommandDef kShred = {
-    "shred",
-    "FILE...",
-    "Overwrite files, truncate them, rename them 62 times and delete them.",
-    "Methods, as in the window's erase tool: low (one pass of random data), normal (three\n"
-    "passes after US DoD 5220.22-M E; the default), high (seven passes after the German\n"
-    "VSITR standard). Read-only files are shredded too. Symbolic links are never followed,\n"
-    "and a file with a second hard link is not overwritten. Folders are taken only with\n"
-    "--recursive, and then stand for every file below them. Ctrl-C ends the overwrite in\n"
-    "progress with its pass; that file stays, partly overwritten, and is reported.\n",
-    {
-        {"method", 'm', TArgument::Required, "METHOD", "low, normal or high (default normal)"},
-        {"recursive", 'r', TArgument::None, nullptr, "shred every file below FOLDER operands"},
-    }};
+const TCommandDef kShred = {"shred",
+                            "FILE...",
+                            "Overwrite files, truncate them, rename them 62 times and delete them.",
+                            "Methods, as in the window's erase tool: low (one pass of random data), normal (three\n"
+                            "passes after US DoD 5220.22-M E; the default), high (seven passes after the German\n"
+                            "VSITR standard). Read-only files are shredded too. Symbolic links are never followed,\n"
+                            "and a file with a second hard link is not overwritten. Folders are taken only with\n"
+                            "--recursive, and then stand for every file below them. Ctrl-C ends the overwrite in\n"
+                            "progress with its pass; that file stays, partly overwritten, and is reported.\n",
+                            {
+                                {"method", 'm', TArgument::Required, "METHOD", "low, normal or high (default normal)"},
+                                {"recursive", 'r', TArgument::None, nullptr, "shred every file below FOLDER operands"},
+                            }};
 
 const std::vector<std::string> kMethods = {"low", "normal", "high"};
 constexpr TSecurityLevel kLevels[] = {slLowest, slLower, slNormal};

@@ -36,11 +36,11 @@ enum class OnDisk { Missing, File, Folder, LinkToFile, OtherLink, Other };
 // What lies at path, without following a link at its last component.
 OnDisk LookAt(const std::string& path)
 {
-    struct stat own{};
+    struct stat own {};
     if (lstat(path.c_str(), &own) != 0)
         return OnDisk::Missing;
     if (S_ISLNK(own.st_mode)) {
-        struct stat target{};
+        struct stat target {};
         return stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? OnDisk::LinkToFile : OnDisk::OtherLink;
     }
     if (S_ISDIR(own.st_mode))

@@ -74,7 +74,7 @@ TSettings ReadSettingsFile(const std::string& path)
     constexpr int kCount = 7;
     std::optional<long long> values[kCount];
     const char* names[kCount] = {kSettingCompressionType, kSettingCompressionPriority, kSettingDeletionType,
-                                 kSettingIgnoreZerofiles, kSettingCheckUpdate, kSettingContainerFormat,
+                                 kSettingIgnoreZerofiles, kSettingCheckUpdate,         kSettingContainerFormat,
                                  kSettingDeleteToTrash};
     std::ifstream in(path);
     std::string line;

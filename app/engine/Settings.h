@@ -14,10 +14,10 @@ struct TSettings {
     // A TCompressorFamily and a TCompressionPriority number (the method table's).
     int CompressionType = static_cast<int>(TCompressorFamily::Zlib);
     int CompressionPriority = static_cast<int>(TCompressionPriority::Time);
-    int DeletionType = 0;        // 0 plain delete, 1..3 overwrite schemes
+    int DeletionType = 0; // 0 plain delete, 1..3 overwrite schemes
     bool IgnoreZerofiles = true;
     bool CheckUpdate = true;
-    int ContainerFormat = 0;     // new containers: 0 compatible (.dvc 4.02), 1 sealed
+    int ContainerFormat = 0;   // new containers: 0 compatible (.dvc 4.02), 1 sealed
     bool DeleteToTrash = true; // "Löschen" in the results moves files to the trash
 };
 

@@ -74,8 +74,8 @@ bool WritePdf(QTextDocument& document, QIODevice& device)
 {
     QPdfWriter writer(&device);
     writer.setResolution(kResolutionDpi);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, kPageMarginsMm,
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, kPageMarginsMm, QPageLayout::Millimeter));
     const QString title = document.metaInformation(QTextDocument::DocumentTitle);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Dorvane"));

@@ -10,17 +10,17 @@
 #include "platform/engine/FileSystem.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -68,14 +68,14 @@ TFormMain::TFormMain(const std::vector<std::string>& arguments, QWidget* parent)
 
     BuildSidebar();
     BuildTopBar();
-    m_labelVersion->setText(VersionText());     // 1. version label
-    CreateAppDataDir();                          // 2. per-user data folder
+    m_labelVersion->setText(VersionText());                                // 1. version label
+    CreateAppDataDir();                                                    // 2. per-user data folder
     RegisterFileTypes(PathBytes(QCoreApplication::applicationFilePath())); // 3.
     BuildContent();
-    LoadSettings();                              // 4.
-    ProcessCommandLine(arguments);               // 5.
+    LoadSettings();                // 4.
+    ProcessCommandLine(arguments); // 5.
     if (Settings.CheckUpdate && HasNetworkConnection())
-        StartVersionCheck();                     // 6.
+        StartVersionCheck(); // 6.
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::ApplicationShortcut);
@@ -380,9 +380,9 @@ void TFormMain::FlatCheckBoxUpdateStartupClick()
 {
     Settings.CheckUpdate = m_updatePanel->FlatCheckBoxUpdateStartup->isChecked();
     if (!SettingsStore::SaveCheckUpdate(Settings.CheckUpdate))
-        ShowMessage(this, QMessageBox::Warning,
-                    QStringLiteral("Die Einstellung konnte nicht gespeichert werden:\n%1")
-                        .arg(SettingsStore::FilePath()));
+        ShowMessage(
+            this, QMessageBox::Warning,
+            QStringLiteral("Die Einstellung konnte nicht gespeichert werden:\n%1").arg(SettingsStore::FilePath()));
 }
 
 void TFormMain::LabelHelpClick()

@@ -45,7 +45,8 @@ TSettings SettingsStore::Load()
     fields.CompressionPriority =
         SettingOrDefault(kSettingCompressionPriority, ReadNumber(settings, kSettingCompressionPriority));
     fields.DeletionType = SettingOrDefault(kSettingDeletionType, ReadNumber(settings, kSettingDeletionType));
-    fields.IgnoreZerofiles = SettingOrDefault(kSettingIgnoreZerofiles, ReadNumber(settings, kSettingIgnoreZerofiles)) != 0;
+    fields.IgnoreZerofiles =
+        SettingOrDefault(kSettingIgnoreZerofiles, ReadNumber(settings, kSettingIgnoreZerofiles)) != 0;
     fields.CheckUpdate = SettingOrDefault(kSettingCheckUpdate, ReadNumber(settings, kSettingCheckUpdate)) != 0;
     fields.ContainerFormat = SettingOrDefault(kSettingContainerFormat, ReadNumber(settings, kSettingContainerFormat));
     fields.DeleteToTrash = SettingOrDefault(kSettingDeleteToTrash, ReadNumber(settings, kSettingDeleteToTrash)) != 0;

@@ -60,56 +60,74 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PanelTitle(QStringLiteral("Einstellungen"), this));
 
-    auto* methods = TToolPanel::AddSection(layout, QStringLiteral("1"), QStringLiteral("Kompressionsverfahren"),
+    auto* methods = TToolPanel::AddSection(
+        layout, QStringLiteral("1"), QStringLiteral("Kompressionsverfahren"),
         QStringLiteral("Wählen Sie bitte ein Kompressionsverfahren für die Verschlüsselung von Dateien."));
     auto* methodRow = new QHBoxLayout;
     auto* methodGroup = new QButtonGroup(this);
-    FlatRadioButtonSettingsZLib = Radio(QStringLiteral("FlatRadioButtonSettingsZLib"), FamilyLabel(TCompressorFamily::Zlib), methodGroup, methodRow);
-    FlatRadioButtonSettingsBZip = Radio(QStringLiteral("FlatRadioButtonSettingsBZip"), FamilyLabel(TCompressorFamily::Bzip2), methodGroup, methodRow);
-    FlatRadioButtonSettingsPPM = Radio(QStringLiteral("FlatRadioButtonSettingsPPM"), FamilyLabel(TCompressorFamily::Ppm), methodGroup, methodRow);
-    FlatRadioButtonSettingsNone = Radio(QStringLiteral("FlatRadioButtonSettingsNone"), FamilyLabel(TCompressorFamily::Stored), methodGroup, methodRow);
+    FlatRadioButtonSettingsZLib = Radio(QStringLiteral("FlatRadioButtonSettingsZLib"),
+                                        FamilyLabel(TCompressorFamily::Zlib), methodGroup, methodRow);
+    FlatRadioButtonSettingsBZip = Radio(QStringLiteral("FlatRadioButtonSettingsBZip"),
+                                        FamilyLabel(TCompressorFamily::Bzip2), methodGroup, methodRow);
+    FlatRadioButtonSettingsPPM = Radio(QStringLiteral("FlatRadioButtonSettingsPPM"),
+                                       FamilyLabel(TCompressorFamily::Ppm), methodGroup, methodRow);
+    FlatRadioButtonSettingsNone = Radio(QStringLiteral("FlatRadioButtonSettingsNone"),
+                                        FamilyLabel(TCompressorFamily::Stored), methodGroup, methodRow);
     methodRow->addStretch(1);
     methods->addLayout(methodRow);
     FlatRadioButtonSettingsZLib->setChecked(true);
 
-    auto* priority = TToolPanel::AddSection(layout, QStringLiteral("2"), QStringLiteral("Priorität"),
-        QStringLiteral("Entscheiden Sie bitte, ob die Geschwindigkeit oder die Ausgabegröße bei der Verschlüsselung von Dateien im Vordergrund stehen soll."));
+    auto* priority =
+        TToolPanel::AddSection(layout, QStringLiteral("2"), QStringLiteral("Priorität"),
+                               QStringLiteral("Entscheiden Sie bitte, ob die Geschwindigkeit oder die Ausgabegröße bei "
+                                              "der Verschlüsselung von Dateien im Vordergrund stehen soll."));
     auto* priorityRow = new QHBoxLayout;
     auto* priorityGroup = new QButtonGroup(this);
-    FlatRadioButtonSettingsDuration = Radio(QStringLiteral("FlatRadioButtonSettingsDuration"), QStringLiteral("Dauer"), priorityGroup, priorityRow);
-    FlatRadioButtonSettingsSize = Radio(QStringLiteral("FlatRadioButtonSettingsSize"), QStringLiteral("Größe"), priorityGroup, priorityRow);
-    FlatRadioButtonSettingsBalanced = Radio(QStringLiteral("FlatRadioButtonSettingsBalanced"), QStringLiteral("ausgeglichen"), priorityGroup, priorityRow);
+    FlatRadioButtonSettingsDuration =
+        Radio(QStringLiteral("FlatRadioButtonSettingsDuration"), QStringLiteral("Dauer"), priorityGroup, priorityRow);
+    FlatRadioButtonSettingsSize =
+        Radio(QStringLiteral("FlatRadioButtonSettingsSize"), QStringLiteral("Größe"), priorityGroup, priorityRow);
+    FlatRadioButtonSettingsBalanced = Radio(QStringLiteral("FlatRadioButtonSettingsBalanced"),
+                                            QStringLiteral("ausgeglichen"), priorityGroup, priorityRow);
     priorityRow->addStretch(1);
     priority->addLayout(priorityRow);
     FlatRadioButtonSettingsDuration->setChecked(true);
 
-    auto* original = TToolPanel::AddSection(layout, QStringLiteral("3"), QStringLiteral("Originaldatei"),
-        QStringLiteral("Legen Sie bitte fest, ob die Originaldatei bei der Verschlüsselung sicher gelöscht werden soll."));
+    auto* original = TToolPanel::AddSection(
+        layout, QStringLiteral("3"), QStringLiteral("Originaldatei"),
+        QStringLiteral(
+            "Legen Sie bitte fest, ob die Originaldatei bei der Verschlüsselung sicher gelöscht werden soll."));
     auto* deletionRow = new QHBoxLayout;
     deletionRow->addWidget(new QLabel(QStringLiteral("Löschmethode:")));
     FlatComboBoxSettingsDeletion = new QComboBox;
     FlatComboBoxSettingsDeletion->setObjectName(QStringLiteral("FlatComboBoxSettingsDeletion"));
     // Entry 0 deletes without overwriting (the stored number stays 0).
     FlatComboBoxSettingsDeletion->addItems({QStringLiteral("Ohne Überschreiben"), QStringLiteral("Zufallswerte"),
-                                            QStringLiteral("US DoD 5220.22-M E"), QStringLiteral("Deutscher Standard")});
+                                            QStringLiteral("US DoD 5220.22-M E"),
+                                            QStringLiteral("Deutscher Standard")});
     deletionRow->addWidget(FlatComboBoxSettingsDeletion);
     deletionRow->addStretch(1);
     original->addLayout(deletionRow);
 
-    auto* zero = TToolPanel::AddSection(layout, QStringLiteral("4"), QStringLiteral("0 Byte-Dateien"),
+    auto* zero = TToolPanel::AddSection(
+        layout, QStringLiteral("4"), QStringLiteral("0 Byte-Dateien"),
         QStringLiteral("Entscheiden Sie bitte, ob 0 Byte-Dateien bei der Duplikatsuche ignoriert werden sollen."));
     FlatCheckBoxSettingsZerofiles = new QCheckBox(QStringLiteral("0 Byte-Dateien ignorieren"));
     FlatCheckBoxSettingsZerofiles->setObjectName(QStringLiteral("FlatCheckBoxSettingsZerofiles"));
     FlatCheckBoxSettingsZerofiles->setChecked(true);
     zero->addWidget(FlatCheckBoxSettingsZerofiles);
 
-    auto* format = TToolPanel::AddSection(layout, QStringLiteral("5"), QStringLiteral("Containerformat"),
-        QStringLiteral("Wählen Sie bitte das Format neuer verschlüsselter Dateien. Entschlüsselt werden beide Formate."));
+    auto* format = TToolPanel::AddSection(
+        layout, QStringLiteral("5"), QStringLiteral("Containerformat"),
+        QStringLiteral(
+            "Wählen Sie bitte das Format neuer verschlüsselter Dateien. Entschlüsselt werden beide Formate."));
     FlatComboBoxSettingsContainerFormat = new QComboBox;
     FlatComboBoxSettingsContainerFormat->setObjectName(QStringLiteral("FlatComboBoxSettingsContainerFormat"));
-    FlatComboBoxSettingsContainerFormat->addItems({QStringLiteral("Kompatibel (.dvc 4.02)"), QStringLiteral("Versiegelt")});
+    FlatComboBoxSettingsContainerFormat->addItems(
+        {QStringLiteral("Kompatibel (.dvc 4.02)"), QStringLiteral("Versiegelt")});
     format->addWidget(FlatComboBoxSettingsContainerFormat);
-    auto* removal = TToolPanel::AddSection(layout, QStringLiteral("6"), QStringLiteral("Löschen"),
+    auto* removal = TToolPanel::AddSection(
+        layout, QStringLiteral("6"), QStringLiteral("Löschen"),
         QStringLiteral("Entscheiden Sie bitte, ob „Löschen“ in den Such- und Duplikatergebnissen Dateien in den "
                        "Papierkorb verschiebt oder endgültig löscht."));
     FlatCheckBoxSettingsTrash = new QCheckBox(QStringLiteral("In den Papierkorb verschieben"));
@@ -194,7 +212,8 @@ TInfoPanel::TInfoPanel(const QString& rightsNotice, const QString& version, QWid
     layout->addLayout(links);
     connect(productPage, &TLinkLabel::clicked, this,
             [this] { OpenOrReport(this, QStringLiteral("https://dorvane.org/")); });
-    connect(forum, &TLinkLabel::clicked, this, [this] { OpenOrReport(this, QStringLiteral("https://dorvane.org/forum/")); });
+    connect(forum, &TLinkLabel::clicked, this,
+            [this] { OpenOrReport(this, QStringLiteral("https://dorvane.org/forum/")); });
     layout->addStretch(1);
     auto* rights = new QLabel(rightsNotice, this);
     rights->setObjectName(QStringLiteral("InfoRights"));
@@ -208,8 +227,7 @@ TUpdatePanel::TUpdatePanel(const QString& version, QWidget* parent)
 {
 }
 
-TUpdatePanel::TUpdatePanel(const QString& version, const TInstallation& installation, QWidget* parent)
-    : QWidget(parent)
+TUpdatePanel::TUpdatePanel(const QString& version, const TInstallation& installation, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LMDBackPanelUpdate"));
     auto* layout = new QVBoxLayout(this);
@@ -256,7 +274,8 @@ TUpdatePanel::TUpdatePanel(const QString& version, const TInstallation& installa
 
     // The specified control and its stored value stay; its text no longer
     // promises a check that nothing performs.
-    auto* startup = TToolPanel::AddSection(layout, QStringLiteral("3"), QStringLiteral("Prüfung beim Programmstart"),
+    auto* startup = TToolPanel::AddSection(
+        layout, QStringLiteral("3"), QStringLiteral("Prüfung beim Programmstart"),
         QStringLiteral("Die Einstellung wird gespeichert. Eine Prüfung auf neue Versionen findet beim "
                        "Programmstart nicht statt, weil es keinen Update-Server gibt; neue Versionen "
                        "erhalten Sie wie oben beschrieben."));

@@ -81,8 +81,8 @@ std::span<const ToolRow> ToolTable()
 
 int IndexOf(Tool tool)
 {
-    const auto row = std::find_if(std::begin(kToolTable), std::end(kToolTable),
-                                  [tool](const ToolRow& r) { return r.tool == tool; });
+    const auto row =
+        std::find_if(std::begin(kToolTable), std::end(kToolTable), [tool](const ToolRow& r) { return r.tool == tool; });
     return static_cast<int>(row - std::begin(kToolTable));
 }
 

@@ -26,7 +26,7 @@ inline constexpr int kToolCount = static_cast<int>(Tool::Count);
 
 struct ToolPanels {
     struct Shared;
-    std::unique_ptr<Shared> shared; // FileShredderErase, FileShredderEncrypt
+    std::unique_ptr<Shared> shared;  // FileShredderErase, FileShredderEncrypt
     std::vector<TToolPanel*> panels; // in the order of kToolTable
     ~ToolPanels();
 };

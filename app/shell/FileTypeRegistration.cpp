@@ -8,8 +8,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -119,11 +119,20 @@ std::string XmlEscaped(const std::string& text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -169,12 +178,19 @@ std::string DesktopEntry(const std::string& executablePath, const std::vector<st
            "Type=Application\n"
            "Version=1.0\n"
            "Name=Dorvane\n"
-           "Comment=" + std::string(kOpenVerbText) + "\n"
-           "Icon=" + kApplicationIconName + "\n"
-           "Exec=" + DesktopExecLine(executablePath) + "\n"
+           "Comment=" +
+           std::string(kOpenVerbText) +
+           "\n"
+           "Icon=" +
+           kApplicationIconName +
+           "\n"
+           "Exec=" +
+           DesktopExecLine(executablePath) +
+           "\n"
            "Terminal=false\n"
            "Categories=Utility;\n"
-           "MimeType=" + MimeTypeList(mimeTypes) + "\n";
+           "MimeType=" +
+           MimeTypeList(mimeTypes) + "\n";
 }
 
 std::vector<const TFileType*> AllOwnTypes()
@@ -378,7 +394,8 @@ TRegistrationOutcome WriteFileTypeRegistration(const TDesktopLocations& where, c
         outcome.handledTypes.push_back(existing.empty() ? type.mimeType : existing);
     }
 
-    const TWriteResult package = WriteIfChanged(where.dataHome + "mime/packages/" + kMimePackageName, MimePackage(ownTypes));
+    const TWriteResult package =
+        WriteIfChanged(where.dataHome + "mime/packages/" + kMimePackageName, MimePackage(ownTypes));
     const TWriteResult entry = WriteIfChanged(where.dataHome + "applications/" + kDesktopEntryName,
                                               DesktopEntry(executablePath, outcome.handledTypes));
     outcome.ok = package.ok && entry.ok;
@@ -451,13 +468,18 @@ std::string SystemDesktopEntry()
            "GenericName=Dateiwerkzeuge\n"
            "Comment=Dateien suchen, umbenennen, verschlüsseln, sicher löschen, splitten und Duplikate finden\n"
            "Keywords=Dateien;Suchen;Umbenennen;Attribute;Verschlüsseln;Entschlüsseln;Löschen;Splitten;Duplikate;\n"
-           "Icon=" + std::string(kApplicationIconName) + "\n"
-           "Exec=" + DesktopExecLine("") + "\n"
+           "Icon=" +
+           std::string(kApplicationIconName) +
+           "\n"
+           "Exec=" +
+           DesktopExecLine("") +
+           "\n"
            "TryExec=dorvane\n"
            "Terminal=false\n"
            "StartupNotify=true\n"
            "Categories=Utility;FileTools;\n"
-           "MimeType=" + MimeTypeList(mimeTypes) + "\n";
+           "MimeType=" +
+           MimeTypeList(mimeTypes) + "\n";
 }
 
 TInstallation DetectInstallation(const std::string& executablePath, const std::string& packageDatabase)

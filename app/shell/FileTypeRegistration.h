@@ -48,8 +48,8 @@ TDesktopLocations DesktopLocationsFromEnvironment();
 std::string ExistingMimeTypeFor(const TDesktopLocations& where, const std::string& extension);
 
 struct TRegistrationOutcome {
-    bool ok = false;      // every file is in place
-    bool changed = false; // something was written, so the caches are stale
+    bool ok = false;                       // every file is in place
+    bool changed = false;                  // something was written, so the caches are stale
     std::vector<std::string> handledTypes; // the MIME types the desktop entry opens
 };
 

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QTest>
 
-#include <cstdlib>
 #include <QObject>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace dorvane::testing {
@@ -27,19 +27,19 @@ T* FindControl(const QObject& parent, const char* name)
 
 } // namespace dorvane::testing
 
-#define DORVANE_PANEL_TEST_MAIN(TestClass)                                                    \
-    int main(int argc, char** argv)                                                           \
-    {                                                                                         \
-        dorvane::testing::TempDir home;                                                      \
-        setenv("HOME", home.path().c_str(), 1);                                               \
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);                             \
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);                                 \
-        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);                               \
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);                                            \
-        setenv("XDG_RUNTIME_DIR", home.mkdir("runtime").c_str(), 1);                          \
-        chmod((home / "runtime").c_str(), 0700);                                              \
-        QApplication app(argc, argv);                                                         \
-        dorvane::ui::TestHooks().active = true;                                              \
-        TestClass test;                                                                       \
-        return QTest::qExec(&test, argc, argv);                                               \
+#define DORVANE_PANEL_TEST_MAIN(TestClass)                                                                             \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        dorvane::testing::TempDir home;                                                                                \
+        setenv("HOME", home.path().c_str(), 1);                                                                        \
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);                                                       \
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);                                                           \
+        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);                                                         \
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);                                                                     \
+        setenv("XDG_RUNTIME_DIR", home.mkdir("runtime").c_str(), 1);                                                   \
+        chmod((home / "runtime").c_str(), 0700);                                                                       \
+        QApplication app(argc, argv);                                                                                  \
+        dorvane::ui::TestHooks().active = true;                                                                        \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -34,7 +34,8 @@ TEST(CollectFolderFiles, OwnFilesFirstThenSubfoldersDepthFirstWithHiddenFiles)
     EXPECT_EQ(Collect(root, "*.*", true),
               (std::vector<std::string>{root + ".hidden", root + "a.txt", root + "b.txt", root + "A/z.bin",
                                         root + "A/deep/x.bin", root + "c/y.bin"}));
-    EXPECT_EQ(Collect(root, "*.*", false), (std::vector<std::string>{root + ".hidden", root + "a.txt", root + "b.txt"}));
+    EXPECT_EQ(Collect(root, "*.*", false),
+              (std::vector<std::string>{root + ".hidden", root + "a.txt", root + "b.txt"}));
 }
 
 TEST(CollectFolderFiles, MaskIsNotCaseSensitiveAndFoldersAreNotListed)
@@ -60,7 +61,8 @@ TEST(CollectFolderFiles, StopsAtOnceWhenCancelled)
     RunControl run;
     run.pump = [&] { ++pumps; };
     run.cancelled = [&] { return found.size() >= 2; };
-    const bool complete = CollectFolderFiles(dir.path(), "*", true, run, [&](const std::string& p) { found.push_back(p); });
+    const bool complete =
+        CollectFolderFiles(dir.path(), "*", true, run, [&](const std::string& p) { found.push_back(p); });
     EXPECT_FALSE(complete);
     EXPECT_EQ(found.size(), 2u);
     EXPECT_GE(pumps, 2);
@@ -131,7 +133,8 @@ TEST(ExpandTreeSelection, HostileTreesGiveExactlyWhatWasTicked)
     } cases[] = {
         {"vanished file", {dir / "A/gone.txt"}, {}},
         {"vanished folder", {dir / "Gone/*"}, {}},
-        {"link to a folder beside an unticked subfolder", {dir / "A/f.txt", dir / "A/link"},
+        {"link to a folder beside an unticked subfolder",
+         {dir / "A/f.txt", dir / "A/link"},
          {dir / "A/f.txt", dir / "A/link"}},
         {"a link named explicitly as a folder", {dir / "A/link/*"}, {dir / "A/link/secret.txt"}},
         {"dangling link", {dir / "A/dangling"}, {dir / "A/dangling"}},

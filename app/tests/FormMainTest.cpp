@@ -14,16 +14,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTreeWidget>
 #include <QSettings>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace dorvane::ui;
 
 namespace {
 
-const char* const kFirstPages[kToolCount] = {"TrsPanelSearch1", "TrsPanelRename1", "TrsPanelAttributes1",
-                                             "TrsPanelCrypt",   "TrsPanelErase1",  "TrsPanelSplit",
+const char* const kFirstPages[kToolCount] = {"TrsPanelSearch1",    "TrsPanelRename1", "TrsPanelAttributes1",
+                                             "TrsPanelCrypt",      "TrsPanelErase1",  "TrsPanelSplit",
                                              "TrsPanelDuplicates1"};
 
 void RemoveSettingsFile()
@@ -60,7 +60,8 @@ private slots:
         QVERIFY(form.Settings.CheckUpdate);
         QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsZLib->isChecked());
         QVERIFY(form.SettingsPanel()->FlatRadioButtonSettingsDuration->isChecked());
-        QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsDeletion->currentText(), QStringLiteral("Ohne Überschreiben"));
+        QCOMPARE(form.SettingsPanel()->FlatComboBoxSettingsDeletion->currentText(),
+                 QStringLiteral("Ohne Überschreiben"));
         QVERIFY(form.SettingsPanel()->FlatCheckBoxSettingsZerofiles->isChecked());
         QVERIFY(form.Settings.DeleteToTrash);
         QVERIFY(form.SettingsPanel()->FlatCheckBoxSettingsTrash->isChecked());
@@ -190,7 +191,8 @@ private slots:
         QCOMPARE(again.Settings.DeletionType, 3);
         QVERIFY(!again.Settings.IgnoreZerofiles);
         QCOMPARE(again.Settings.ContainerFormat, 1);
-        QCOMPARE(again.SettingsPanel()->FlatComboBoxSettingsContainerFormat->currentText(), QStringLiteral("Versiegelt"));
+        QCOMPARE(again.SettingsPanel()->FlatComboBoxSettingsContainerFormat->currentText(),
+                 QStringLiteral("Versiegelt"));
         QVERIFY(!again.Settings.DeleteToTrash);
         QVERIFY(!again.SettingsPanel()->FlatCheckBoxSettingsTrash->isChecked());
         QVERIFY(again.SettingsPanel()->FlatRadioButtonSettingsBZip->isChecked());
@@ -288,8 +290,10 @@ private slots:
         // The information panel shows the rights notice once, and the version.
         form.LabelInfoClick();
         QVERIFY(form.LabelDesc()->text().isEmpty());
-        QVERIFY(form.InfoPanel()->findChild<QLabel*>(QStringLiteral("InfoVersion"))->text().contains(
-            TFormMain::VersionText().mid(1)));
+        QVERIFY(form.InfoPanel()
+                    ->findChild<QLabel*>(QStringLiteral("InfoVersion"))
+                    ->text()
+                    .contains(TFormMain::VersionText().mid(1)));
         form.ActivateTool(Tool::Erase);
         QVERIFY(erase->isEnabled());
         QCOMPARE(form.LabelDesc()->text(), TFormMain::RightsNotice());
@@ -334,10 +338,13 @@ private slots:
         search->JamShellTreeSearch->SetChecked((home + QStringLiteral("/scan")).toStdString(), true);
         QTest::mouseClick(search->NextButton(), Qt::LeftButton);
         bool nextDuringRun = true;
-        connect(search->ResultModel(), &QAbstractItemModel::rowsInserted, &form, [&] {
-            QTest::mouseClick(form.ToolButton(Tool::Search), Qt::LeftButton);
-            nextDuringRun = search->NextButton()->isEnabled();
-        }, Qt::SingleShotConnection);
+        connect(
+            search->ResultModel(), &QAbstractItemModel::rowsInserted, &form,
+            [&] {
+                QTest::mouseClick(form.ToolButton(Tool::Search), Qt::LeftButton);
+                nextDuringRun = search->NextButton()->isEnabled();
+            },
+            Qt::SingleShotConnection);
         QTest::mouseClick(search->NextButton(), Qt::LeftButton);
         QVERIFY(search->ResultModel()->rowCount() < 6);
         QVERIFY(!nextDuringRun);
@@ -347,8 +354,9 @@ private slots:
 
         // Closing the window during a run stops it as well.
         QTest::mouseClick(search->NextButton(), Qt::LeftButton);
-        connect(search->ResultModel(), &QAbstractItemModel::rowsInserted, &form, [&] { form.close(); },
-                Qt::SingleShotConnection);
+        connect(
+            search->ResultModel(), &QAbstractItemModel::rowsInserted, &form, [&] { form.close(); },
+            Qt::SingleShotConnection);
         QTest::mouseClick(search->NextButton(), Qt::LeftButton);
         QVERIFY(search->ResultModel()->rowCount() < 6);
         QVERIFY(!form.AnyToolRunning());

@@ -23,13 +23,13 @@ TEST(SettingsFile, ReadsValuesAndSpoiledValuesFallBackAlone)
 {
     TempDir dir;
     const std::string path = dir.write("Dorvane.conf", "[General]\n"
-                                                      "CompressionType=3\n"
-                                                      "CompressionPriority=banana\n"
-                                                      "DeletionType=9\n"
-                                                      "IgnoreZerofiles=0\n"
-                                                      "CheckUpdate=7\n"
-                                                      "DeleteToTrash=0\n"
-                                                      "[Other]\nCompressionType=0\n");
+                                                       "CompressionType=3\n"
+                                                       "CompressionPriority=banana\n"
+                                                       "DeletionType=9\n"
+                                                       "IgnoreZerofiles=0\n"
+                                                       "CheckUpdate=7\n"
+                                                       "DeleteToTrash=0\n"
+                                                       "[Other]\nCompressionType=0\n");
     const TSettings s = ReadSettingsFile(path);
     EXPECT_EQ(s.CompressionType, 3);
     EXPECT_EQ(s.CompressionPriority, 0); // garbage: default

@@ -9,8 +9,8 @@
 #include "app/ui/ToolPanel.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QtTest>
@@ -77,10 +77,16 @@ private:
 
     static SelectionListNames EraseNames()
     {
-        return {QStringLiteral("ListViewEraseSelection"), QStringLiteral("LabelEraseSelectionCount"),
-                QStringLiteral("LMDMMButtonEraseAdd"), QStringLiteral("LMDMMButtonEraseDelete"),
-                QStringLiteral("PopupActionBarEraseSelection"), QStringLiteral("MenuItem4"),
-                QStringLiteral("MenuItem6"), QString(), QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")};
+        return {QStringLiteral("ListViewEraseSelection"),
+                QStringLiteral("LabelEraseSelectionCount"),
+                QStringLiteral("LMDMMButtonEraseAdd"),
+                QStringLiteral("LMDMMButtonEraseDelete"),
+                QStringLiteral("PopupActionBarEraseSelection"),
+                QStringLiteral("MenuItem4"),
+                QStringLiteral("MenuItem6"),
+                QString(),
+                QStringLiteral("Alle Dateien (*.*)"),
+                QStringLiteral("*.*")};
     }
 
 private slots:
@@ -167,7 +173,9 @@ private slots:
         SelectionListNames names = EraseNames();
         names.folderBrowserText = QStringLiteral("Bitte wählen Sie den Ordner:");
         TSelectionList list(names, cancel);
-        const auto shown = [](const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); };
+        const auto shown = [](const std::string& path) {
+            return QString::fromUtf8(path.data(), qsizetype(path.size()));
+        };
         TestHooks().openFileNames.push_back({shown(odd), shown(twinA)});
         list.AddFilesToSelection();
         QCOMPARE(list.Paths(), std::vector<std::string>{odd});
@@ -244,8 +252,15 @@ private slots:
         const struct {
             const char* text;
             std::optional<double> value;
-        } cases[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"15", 15.0}, {" 7 ", 7.0}, {"", std::nullopt},
-                     {"1,5,0", std::nullopt}, {"1.000,5", std::nullopt}, {"-1", std::nullopt}, {"$1F", std::nullopt},
+        } cases[] = {{"1,5", 1.5},
+                     {"1.5", 1.5},
+                     {"15", 15.0},
+                     {" 7 ", 7.0},
+                     {"", std::nullopt},
+                     {"1,5,0", std::nullopt},
+                     {"1.000,5", std::nullopt},
+                     {"-1", std::nullopt},
+                     {"$1F", std::nullopt},
                      {",", std::nullopt}};
         for (const auto& c : cases)
             QCOMPARE(DigitsOnlyKeyFilter::ReadDecimal(QString::fromLatin1(c.text)), c.value);
@@ -348,7 +363,8 @@ private slots:
         const std::vector<std::string> entries = ticks.Entries();
         QVERIFY(std::find(entries.begin(), entries.end(), root + "/cafe/*") == entries.end());
         QVERIFY(std::find(entries.begin(), entries.end(), root + "/plain.txt") != entries.end());
-        const std::string trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() + "/Trash";
+        const std::string trash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() + "/Trash";
         QDir().mkpath(QString::fromStdString(trash + "/files"));
         TFolderTree home(QStringLiteral("JamShellTreeSearch"), false);
         QVERIFY(!home.Model()->IndexOf(trash).isValid());

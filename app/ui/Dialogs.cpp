@@ -34,8 +34,7 @@ T TakeFront(std::deque<T>& queue, T fallback)
 } // namespace
 
 QMessageBox::StandardButton ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                        QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton)
+                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     DialogTestHooks& hooks = TestHooks();
     if (hooks.active) {

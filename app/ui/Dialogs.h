@@ -59,9 +59,9 @@ struct DialogTestHooks {
     std::deque<QString> folders;
     std::deque<QString> saveFileNames;
     QStringList shownMessages;
-    QStringList shellOpened;      // the path (or address) as text
+    QStringList shellOpened;           // the path (or address) as text
     QList<QByteArray> shellOpenedUrls; // the encoded URL handed to the desktop
-    bool shellOpenFails = false;   // answer as a desktop without a program for it
+    bool shellOpenFails = false;       // answer as a desktop without a program for it
     QStringList dialogPrompts;
     QStringList dialogTitles;
 };

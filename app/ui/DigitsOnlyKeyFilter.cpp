@@ -23,8 +23,8 @@ bool DigitsOnlyKeyFilter::ClipboardTextIsWholeNumber(const QString& text)
                value <= std::numeric_limits<quint32>::max();
     }
     const qlonglong value = text.toLongLong(&ok, 10);
-    return ok && !text.trimmed().isEmpty() && text == text.trimmed() &&
-           value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
+    return ok && !text.trimmed().isEmpty() && text == text.trimmed() && value >= std::numeric_limits<qint32>::min() &&
+           value <= std::numeric_limits<qint32>::max();
 }
 
 std::optional<double> DigitsOnlyKeyFilter::ReadDecimal(const QString& text)

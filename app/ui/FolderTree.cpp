@@ -46,7 +46,7 @@ std::string Normalised(std::string path)
 // A real folder, not a link to one: a ticked link is a link entry.
 bool IsRealFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -437,10 +437,13 @@ void TFolderTree::showEvent(QShowEvent* event)
         return;
     m_homeInViewPending = false;
     // Once laid out: the home folder at the top of the view.
-    QMetaObject::invokeMethod(this, [this] {
-        if (currentIndex().isValid())
-            scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (currentIndex().isValid())
+                scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+        },
+        Qt::QueuedConnection);
 }
 
 std::vector<std::string> TFolderTree::SelectionEntries() const

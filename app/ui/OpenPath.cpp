@@ -15,8 +15,7 @@ bool IsValidUtf8(const std::string& bytes)
 {
     const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     const QByteArray back = text.toUtf8();
-    return back.size() == static_cast<qsizetype>(bytes.size()) &&
-           std::equal(back.begin(), back.end(), bytes.begin());
+    return back.size() == static_cast<qsizetype>(bytes.size()) && std::equal(back.begin(), back.end(), bytes.begin());
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "app/ui/SelectionList.h"
 
 #include "app/engine/FolderEnumerator.h"
-#include "platform/engine/FileSystem.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Paths.h"
 #include "app/ui/Texts.h"
 #include "app/ui/ToolPanel.h"
+#include "platform/engine/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -24,10 +24,10 @@ struct SelectionListNames {
     QString removeButton; // e.g. "LMDMMButtonEraseDelete"
     QString menu;         // e.g. "PopupActionBarEraseSelection"
     QString folderItem;   // popup item "&Ordner einlesen": MenuItem1 (Decrypt), MenuItem4 (Erase), MenuItem7 (Split)
-    QString filesItem;    // popup item "&Dateien hinzufügen": MenuItem3 (Decrypt), MenuItem6 (Erase), MenuItem9 (Split)
+    QString filesItem; // popup item "&Dateien hinzufügen": MenuItem3 (Decrypt), MenuItem6 (Erase), MenuItem9 (Split)
     QString folderBrowserText;
-    QString fileFilter;   // e.g. "Alle Dateien (*.*)"
-    QString mask;         // "*.*" or "*.dvc"
+    QString fileFilter; // e.g. "Alle Dateien (*.*)"
+    QString mask;       // "*.*" or "*.dvc"
 };
 
 class TSelectionList final : public QWidget {

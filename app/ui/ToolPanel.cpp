@@ -65,7 +65,8 @@ QWidget* TToolPanel::MakeSection(const QString& number, const QString& title, co
     return section;
 }
 
-QVBoxLayout* TToolPanel::AddSection(QVBoxLayout* layout, const QString& number, const QString& title, const QString& text)
+QVBoxLayout* TToolPanel::AddSection(QVBoxLayout* layout, const QString& number, const QString& title,
+                                    const QString& text)
 {
     QWidget* section = MakeSection(number, title, text);
     layout->addWidget(section);
@@ -109,9 +110,10 @@ QLabel* TToolPanel::MakeLabel(const QString& objectName, const QString& text)
 
 TFolderTree* TToolPanel::AddFileSelectionSection(QVBoxLayout* page, const QString& treeName)
 {
-    QVBoxLayout* section = AddSection(page, QStringLiteral("1"), QStringLiteral("Dateiauswahl"),
-                                      QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Dateien, die in "
-                                                     "den Vorgang mit einbezogen werden sollen:"));
+    QVBoxLayout* section =
+        AddSection(page, QStringLiteral("1"), QStringLiteral("Dateiauswahl"),
+                   QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Dateien, die in "
+                                  "den Vorgang mit einbezogen werden sollen:"));
     auto* tree = new TFolderTree(treeName, true);
     section->addWidget(tree, 1);
     auto* hint = new QLabel(QStringLiteral("<b>Hinweis:</b> Wenn Sie einen Ordner markieren, werden alle im Ordner und "

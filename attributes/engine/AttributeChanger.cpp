@@ -34,7 +34,7 @@ struct TEntry {
 TEntry LookAt(const std::string& path)
 {
     TEntry entry;
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
         entry.Error = errno;
         return entry;
@@ -235,7 +235,8 @@ TAttributeRowResult ChangeFileAttributes(const std::string& path, const TAttribu
 std::vector<std::string> CollectAttributeFiles(const std::vector<std::string>& entries, const RunControl& run)
 {
     std::vector<std::string> files;
-    ExpandTreeSelection(entries, "*.*", true, run, [&files](const std::string& fullPath) { files.push_back(fullPath); });
+    ExpandTreeSelection(entries, "*.*", true, run,
+                        [&files](const std::string& fullPath) { files.push_back(fullPath); });
     return files;
 }
 

@@ -46,16 +46,16 @@ std::vector<std::string> CollectAttributeFiles(const std::vector<std::string>& e
 
 struct TAttributeSummary {
     std::size_t Successes = 0;
-    std::size_t Total = 0;   // every file, also those a cancel left undone
+    std::size_t Total = 0; // every file, also those a cancel left undone
     bool Cancelled = false;
 };
 
 // Changes the files from the first while the run is not cancelled.
 // beforeRow(index) runs before a file is touched, afterRow(index, result)
 // once it is done; the pump follows each file.
-TAttributeSummary ChangeAttributesOfFiles(
-    const std::vector<std::string>& files, const TAttributeOptions& options, const RunControl& run,
-    const std::function<void(std::size_t)>& beforeRow = {},
-    const std::function<void(std::size_t, const TAttributeRowResult&)>& afterRow = {});
+TAttributeSummary
+ChangeAttributesOfFiles(const std::vector<std::string>& files, const TAttributeOptions& options, const RunControl& run,
+                        const std::function<void(std::size_t)>& beforeRow = {},
+                        const std::function<void(std::size_t, const TAttributeRowResult&)>& afterRow = {});
 
 } // namespace dorvane

@@ -31,7 +31,6 @@ const QString kVerbChanged = QStringLiteral("angepasst");
 const QString kCollecting = QStringLiteral("Dateien werden ermittelt...");
 const QString kChanging = QStringLiteral("Änderungen werden durchgeführt...");
 
-
 // Hours, minutes and seconds, the first hour digit optional; unfilled places
 // show as "_". The page starts at eight in the morning.
 QLineEdit* MakeTimeField(const QString& name)
@@ -125,7 +124,8 @@ TAttributesPanel::TAttributesPanel(bool& cancel, QWidget* parent)
 void TAttributesPanel::BuildSelectionPage()
 {
     TrsPanelAttributes1 = AddPage(QStringLiteral("TrsPanelAttributes1"));
-    JamShellTreeAttributes = AddFileSelectionSection(PageLayout(TrsPanelAttributes1), QStringLiteral("JamShellTreeAttributes"));
+    JamShellTreeAttributes =
+        AddFileSelectionSection(PageLayout(TrsPanelAttributes1), QStringLiteral("JamShellTreeAttributes"));
 }
 
 void TAttributesPanel::BuildOptionsPage()
@@ -196,9 +196,9 @@ void TAttributesPanel::BuildOptionsPage()
     attributeGrid->setHorizontalSpacing(8);
     attributeGrid->setVerticalSpacing(4);
     attributes->addLayout(attributeGrid);
-    FlatComboBoxAttributesReadOnly = MakeChoice(QStringLiteral("FlatComboBoxAttributesReadOnly"),
-                                                QStringLiteral("schreibgeschützt"),
-                                                QStringLiteral("nicht schreibgeschützt"));
+    FlatComboBoxAttributesReadOnly =
+        MakeChoice(QStringLiteral("FlatComboBoxAttributesReadOnly"), QStringLiteral("schreibgeschützt"),
+                   QStringLiteral("nicht schreibgeschützt"));
     FlatComboBoxAttributesHidden = MakeChoice(QStringLiteral("FlatComboBoxAttributesHidden"),
                                               QStringLiteral("versteckt"), QStringLiteral("nicht versteckt"));
     FlatComboBoxAttributesArchive = MakeChoice(QStringLiteral("FlatComboBoxAttributesArchive"),
@@ -230,10 +230,9 @@ void TAttributesPanel::BuildRunPage()
     LabelAttributesExecution->setFont(bold);
     layout->addWidget(section);
 
-    ListViewAttributesExecuting =
-        MakeRunList(QStringLiteral("ListViewAttributesExecuting"),
-                    {QStringLiteral("Datei"), QStringLiteral("Datum/Uhrzeit"), QStringLiteral("Attribute"),
-                     kReasonColumnTitle});
+    ListViewAttributesExecuting = MakeRunList(
+        QStringLiteral("ListViewAttributesExecuting"),
+        {QStringLiteral("Datei"), QStringLiteral("Datum/Uhrzeit"), QStringLiteral("Attribute"), kReasonColumnTitle});
     ListViewAttributesExecuting->header()->setStretchLastSection(false);
     ListViewAttributesExecuting->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListViewAttributesExecuting->header()->resizeSection(1, 100);
@@ -402,8 +401,8 @@ void TAttributesPanel::Run()
                     return;
                 item->setText(1, CellText(result.TimeStamps));
                 item->setText(2, CellText(result.Attributes));
-                SetResult(item, result.Success, QString::fromUtf8(result.Reason.data(),
-                                                                  static_cast<qsizetype>(result.Reason.size())));
+                SetResult(item, result.Success,
+                          QString::fromUtf8(result.Reason.data(), static_cast<qsizetype>(result.Reason.size())));
             });
     }
 

@@ -178,7 +178,7 @@ TEST(ChangeFileAttributes, ALinkIsNeverFollowed)
     const std::string link = dir.mkdir("chosen") + "link.txt";
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     dir.write("chosen/plain.txt", "y");
-    struct stat targetBefore{};
+    struct stat targetBefore {};
     ASSERT_EQ(stat(target.c_str(), &targetBefore), 0);
     const FileTimes targetTimes = *GetFileTimes(target);
 
@@ -190,8 +190,8 @@ TEST(ChangeFileAttributes, ALinkIsNeverFollowed)
     const auto files = CollectAttributeFiles({dir / "chosen/*"});
     ASSERT_EQ(files, (std::vector<std::string>{link, dir / "chosen/plain.txt"}));
     std::vector<TAttributeRowResult> results;
-    const auto summary = ChangeAttributesOfFiles(files, everything, {}, {},
-                                                 [&](std::size_t, const TAttributeRowResult& r) { results.push_back(r); });
+    const auto summary = ChangeAttributesOfFiles(
+        files, everything, {}, {}, [&](std::size_t, const TAttributeRowResult& r) { results.push_back(r); });
     EXPECT_EQ(summary.Successes, 1u);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].TimeStamps, TResultCell::rcFailure);
@@ -201,7 +201,7 @@ TEST(ChangeFileAttributes, ALinkIsNeverFollowed)
     EXPECT_TRUE(results[1].Success);
 
     // The target is as it was; the link carries its own last-change time.
-    struct stat targetAfter{};
+    struct stat targetAfter {};
     ASSERT_EQ(stat(target.c_str(), &targetAfter), 0);
     EXPECT_EQ(targetAfter.st_mode, targetBefore.st_mode);
     EXPECT_EQ(*GetFileAttributes(target), 0u);
@@ -262,8 +262,8 @@ TEST(ChangeAttributesOfFiles, NoOptionsSucceedsForEveryFile)
     const auto files = CollectAttributeFiles({dir / "f/*"});
     ASSERT_EQ(files, (std::vector<std::string>{dir / "f/a", dir / "f/sub/b"}));
     std::vector<TAttributeRowResult> results;
-    const auto summary = ChangeAttributesOfFiles(files, TAttributeOptions{}, {}, {},
-                                                 [&](std::size_t, const TAttributeRowResult& r) { results.push_back(r); });
+    const auto summary = ChangeAttributesOfFiles(
+        files, TAttributeOptions{}, {}, {}, [&](std::size_t, const TAttributeRowResult& r) { results.push_back(r); });
     EXPECT_EQ(summary.Successes, 2u);
     EXPECT_EQ(summary.Total, 2u);
     for (const auto& r : results) {

@@ -1,11 +1,11 @@
 // The attribute changer driven offscreen: option defaults, a run with its
 // result cells, marks and count, cancel during collection, and the reset.
 
+#include "attributes/panel/AttributesPanel.h"
 #include "app/testing/PanelTestMain.h"
 #include "app/ui/FolderTree.h"
 #include "app/ui/Marks.h"
 #include "attributes/engine/TimeField.h"
-#include "attributes/panel/AttributesPanel.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/ScopedTimeZone.h"
 
@@ -271,7 +271,7 @@ private slots:
         const std::string locked = dir.write("m/locked", "l");
         QVERIFY(SetFileAttributes(locked, kAttrReadOnly));
         dir.write("m/plain", "p");
-        struct stat targetBefore{};
+        struct stat targetBefore {};
         QVERIFY(stat(target.c_str(), &targetBefore) == 0);
 
         bool cancel = false;
@@ -305,7 +305,7 @@ private slots:
             QCOMPARE(item->toolTip(0), QString::fromLatin1(rows[i].reason));
         }
         QCOMPARE(Label(panel, "LabelAttributesCurrentInfo"), QStringLiteral("1 von 3 Dateien erfolgreich angepasst"));
-        struct stat targetAfter{};
+        struct stat targetAfter {};
         QVERIFY(stat(target.c_str(), &targetAfter) == 0);
         QCOMPARE(targetAfter.st_mtim.tv_sec, targetBefore.st_mtim.tv_sec);
         QCOMPARE(*GetFileAttributes(target), 0u);

@@ -13,12 +13,12 @@ TEST(ReadTimeField, FixedPositionsAndUnreadableFieldsGiveMidnight)
         int hour, minute, second;
     };
     const Case cases[] = {
-        {"08:00:00", 8, 0, 0},   {" 8:30:15", 8, 30, 15}, {"23:59:59", 23, 59, 59},
-        {"08:  :00", 0, 0, 0},   // minutes left blank
-        {"08: 5:00", 8, 5, 0},   // a leading blank is allowed in every field
-        {"8 :00:00", 0, 0, 0},   // a trailing blank is not
-        {"25:00:00", 25, 0, 0},  // read as typed, refused when converted
-        {"ab:00:00", 0, 0, 0},   {"", 0, 0, 0},           {"08:00", 0, 0, 0},
+        {"08:00:00", 8, 0, 0},  {" 8:30:15", 8, 30, 15}, {"23:59:59", 23, 59, 59},
+        {"08:  :00", 0, 0, 0},  // minutes left blank
+        {"08: 5:00", 8, 5, 0},  // a leading blank is allowed in every field
+        {"8 :00:00", 0, 0, 0},  // a trailing blank is not
+        {"25:00:00", 25, 0, 0}, // read as typed, refused when converted
+        {"ab:00:00", 0, 0, 0},  {"", 0, 0, 0},           {"08:00", 0, 0, 0},
     };
     for (const auto& c : cases) {
         const TTimeOfDay t = ReadTimeField(c.text);

@@ -64,11 +64,26 @@ void RijndaelCts(benchmark::State& state, bool decode, bool hardware, bool wide 
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBufferSize));
 }
 
-void BM_RijndaelCtsEncode(benchmark::State& s) { RijndaelCts(s, false, true); }
-void BM_RijndaelCtsDecode(benchmark::State& s) { RijndaelCts(s, true, true); }
-void BM_RijndaelCtsDecodeAesNi128(benchmark::State& s) { RijndaelCts(s, true, true, false); }
-void BM_RijndaelCtsEncodePortable(benchmark::State& s) { RijndaelCts(s, false, false); }
-void BM_RijndaelCtsDecodePortable(benchmark::State& s) { RijndaelCts(s, true, false); }
+void BM_RijndaelCtsEncode(benchmark::State& s)
+{
+    RijndaelCts(s, false, true);
+}
+void BM_RijndaelCtsDecode(benchmark::State& s)
+{
+    RijndaelCts(s, true, true);
+}
+void BM_RijndaelCtsDecodeAesNi128(benchmark::State& s)
+{
+    RijndaelCts(s, true, true, false);
+}
+void BM_RijndaelCtsEncodePortable(benchmark::State& s)
+{
+    RijndaelCts(s, false, false);
+}
+void BM_RijndaelCtsDecodePortable(benchmark::State& s)
+{
+    RijndaelCts(s, true, false);
+}
 
 struct EvpCipherFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -91,8 +106,14 @@ void OpenSslCbc(benchmark::State& state, bool decrypt)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBufferSize));
 }
 
-void BM_OpenSslAes128CbcEncrypt(benchmark::State& s) { OpenSslCbc(s, false); }
-void BM_OpenSslAes128CbcDecrypt(benchmark::State& s) { OpenSslCbc(s, true); }
+void BM_OpenSslAes128CbcEncrypt(benchmark::State& s)
+{
+    OpenSslCbc(s, false);
+}
+void BM_OpenSslAes128CbcDecrypt(benchmark::State& s)
+{
+    OpenSslCbc(s, true);
+}
 
 BENCHMARK(BM_RijndaelCtsEncode);
 BENCHMARK(BM_OpenSslAes128CbcEncrypt);
@@ -187,20 +208,73 @@ void RawDigest(benchmark::State& state, std::size_t bufferSize)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
-void RawDigestCached(benchmark::State& state) { RawDigest(state, kBufferSize); }
-void RawDigestInMemory(benchmark::State& state) { RawDigest(state, kFileSize); }
+void RawDigestCached(benchmark::State& state)
+{
+    RawDigest(state, kBufferSize);
+}
+void RawDigestInMemory(benchmark::State& state)
+{
+    RawDigest(state, kFileSize);
+}
 
 // On a shared machine the fastest repetition is the one least disturbed by
 // other work; compare sides by it (and by the median).
-double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
 
-BENCHMARK(FileDigestBench)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
-BENCHMARK(FileDigestReadAheadBench)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(FileDigestBench)
+    ->ArgName("code")
+    ->Arg(kDigestCrc32)
+    ->Arg(kDigestMd5)
+    ->Arg(kDigestSha1)
+    ->Arg(kDigestSha256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(FileDigestReadAheadBench)
+    ->ArgName("code")
+    ->Arg(kDigestCrc32)
+    ->Arg(kDigestMd5)
+    ->Arg(kDigestSha1)
+    ->Arg(kDigestSha256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->ComputeStatistics("min", Fastest);
 // The read-ahead variant with the CPU time of the calling thread only: the
 // digest's share, what would remain if the copy ran undisturbed on a core of
 // its own.
-BENCHMARK(FileDigestReadAheadBench)->Name("FileDigestReadAheadCallerCpu")->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
-BENCHMARK(RawDigestCached)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
-BENCHMARK(RawDigestInMemory)->ArgName("code")->Arg(kDigestCrc32)->Arg(kDigestMd5)->Arg(kDigestSha1)->Arg(kDigestSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(FileDigestReadAheadBench)
+    ->Name("FileDigestReadAheadCallerCpu")
+    ->ArgName("code")
+    ->Arg(kDigestCrc32)
+    ->Arg(kDigestMd5)
+    ->Arg(kDigestSha1)
+    ->Arg(kDigestSha256)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(RawDigestCached)
+    ->ArgName("code")
+    ->Arg(kDigestCrc32)
+    ->Arg(kDigestMd5)
+    ->Arg(kDigestSha1)
+    ->Arg(kDigestSha256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(RawDigestInMemory)
+    ->ArgName("code")
+    ->Arg(kDigestCrc32)
+    ->Arg(kDigestMd5)
+    ->Arg(kDigestSha1)
+    ->Arg(kDigestSha256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->ComputeStatistics("min", Fastest);
 
 } // namespace

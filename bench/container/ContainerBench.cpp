@@ -54,8 +54,8 @@ const unsigned char kIv[16] = {0};
 // One 64 KiB piece of the mixed content; kind cycles text, random, binary.
 void FillPiece(std::vector<unsigned char>& piece, int kind, std::mt19937& random)
 {
-    static const char* kWords[] = {"Datei ", "Ordner ", "verschlüsselt ", "Passwort ", "und ", "die ",
-                                   "Block ", "Rechnung ", "2026 ", "\r\n"};
+    static const char* kWords[] = {"Datei ", "Ordner ", "verschlüsselt ", "Passwort ", "und ",
+                                   "die ",   "Block ",  "Rechnung ",      "2026 ",     "\r\n"};
     piece.clear();
     while (piece.size() < 65536) {
         if (kind == 0) {
@@ -64,7 +64,8 @@ void FillPiece(std::vector<unsigned char>& piece, int kind, std::mt19937& random
         } else if (kind == 1) {
             piece.push_back(static_cast<unsigned char>(random()));
         } else {
-            const std::uint32_t record[4] = {static_cast<std::uint32_t>(piece.size()), static_cast<std::uint32_t>(random() % 16), 0, 0xFFFF};
+            const std::uint32_t record[4] = {static_cast<std::uint32_t>(piece.size()),
+                                             static_cast<std::uint32_t>(random() % 16), 0, 0xFFFF};
             const auto* bytes = reinterpret_cast<const unsigned char*>(record);
             piece.insert(piece.end(), bytes, bytes + sizeof record);
         }

@@ -42,8 +42,8 @@ constexpr std::size_t kMiB = 1024 * 1024;
 
 void FillPiece(std::vector<unsigned char>& piece, int kind, std::mt19937& random)
 {
-    static const char* kWords[] = {"Datei ", "Ordner ", "verschlüsselt ", "Passwort ", "und ", "die ",
-                                   "Block ", "Rechnung ", "2026 ", "\r\n"};
+    static const char* kWords[] = {"Datei ", "Ordner ", "verschlüsselt ", "Passwort ", "und ",
+                                   "die ",   "Block ",  "Rechnung ",      "2026 ",     "\r\n"};
     piece.clear();
     while (piece.size() < 65536) {
         if (kind == 0) {
@@ -148,10 +148,9 @@ void RunMethod(const std::string& folder, int method, std::size_t mib, unsigned 
     const bool restored = SameContent(plain, out);
     Line("encrypt", method, mib, encryptOne, encryptMany, threads);
     Line("decrypt", method, mib, decryptOne, decryptMany, threads);
-    std::printf("method %d container %.1f MiB, %s, %s\n", method,
-                static_cast<double>(std::filesystem::file_size(one)) / kMiB,
-                identical ? "containers identical" : "CONTAINERS DIFFER",
-                restored ? "content restored" : "CONTENT DIFFERS");
+    std::printf(
+        "method %d container %.1f MiB, %s, %s\n", method, static_cast<double>(std::filesystem::file_size(one)) / kMiB,
+        identical ? "containers identical" : "CONTAINERS DIFFER", restored ? "content restored" : "CONTENT DIFFERS");
     for (const auto& file : {plain, one, many, out})
         std::filesystem::remove(file);
 }

@@ -52,9 +52,9 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("candidates %zu groups %zu files %zu read %llu files %.1f MB collect_s %.3f identify_s %.3f "
                 "total_s %.3f peak_kb %ld\n",
-                result.Candidates, result.Groups.size(), result.Found, static_cast<unsigned long long>(result.FilesRead),
-                static_cast<double>(result.BytesRead) / 1e6, collectSeconds, totalSeconds - collectSeconds,
-                totalSeconds, usage.ru_maxrss);
+                result.Candidates, result.Groups.size(), result.Found,
+                static_cast<unsigned long long>(result.FilesRead), static_cast<double>(result.BytesRead) / 1e6,
+                collectSeconds, totalSeconds - collectSeconds, totalSeconds, usage.ru_maxrss);
     if (list)
         for (const dorvane::TDuplicateGroup& group : result.Groups) {
             for (const std::string& path : group.Files)

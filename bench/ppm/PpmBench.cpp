@@ -87,8 +87,8 @@ void BM_FixtureCorpus(benchmark::State& state, const bool decode)
     std::int64_t total = 0;
     for (const auto& c : dorvane::ppmtest::ReadManifest()) {
         const Bytes& input = dorvane::ppmtest::FixtureInput(c.Input);
-        cases.push_back({&input, dorvane::ppmtest::ReadFile(dorvane::ppmtest::FixturePath(c.Stream)), c.Order,
-                         c.MemoryMb});
+        cases.push_back(
+            {&input, dorvane::ppmtest::ReadFile(dorvane::ppmtest::FixturePath(c.Stream)), c.Order, c.MemoryMb});
         total += static_cast<std::int64_t>(input.size());
     }
     dorvane::TPpmModel model;
@@ -111,7 +111,8 @@ BENCHMARK_CAPTURE(BM_FixtureCorpus, decode, true)->Unit(benchmark::kMillisecond)
 const bool Registered = [] {
     for (const Method& m : Methods) {
         for (const char* input : Inputs) {
-            const std::string name = std::string(m.Name) + "/" + std::string(input).substr(std::string(input).find_first_of("/:") + 1);
+            const std::string name =
+                std::string(m.Name) + "/" + std::string(input).substr(std::string(input).find_first_of("/:") + 1);
             benchmark::RegisterBenchmark(("PpmEncode/" + name).c_str(), BM_Encode, m, std::string(input))
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("PpmDecode/" + name).c_str(), BM_Decode, m, std::string(input))

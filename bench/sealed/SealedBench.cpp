@@ -179,7 +179,8 @@ int main(int argc, char** argv)
         const std::size_t bytes = mib * kMiB;
         WriteRandomFile(plain, bytes);
         std::vector<unsigned char> data(bytes);
-        std::ifstream(plain, std::ios::binary).read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(bytes));
+        std::ifstream(plain, std::ios::binary)
+            .read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(bytes));
 
         std::map<std::string, double> best;
         const auto keep = [&best, &only](const std::string& name, const std::function<double()>& measure) {

@@ -133,8 +133,8 @@ double Median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    std::printf("building tree of %d files in %d folders...\n",
-                kTopFolders * (1 + kSubFoldersEach) * kFilesPerFolder, kTopFolders * (1 + kSubFoldersEach));
+    std::printf("building tree of %d files in %d folders...\n", kTopFolders * (1 + kSubFoldersEach) * kFilesPerFolder,
+                kTopFolders * (1 + kSubFoldersEach));
     const std::string root = BuildTree();
     int exitCode = 0;
     try {
@@ -146,8 +146,8 @@ int main(int argc, char** argv)
             RunFind(root, pattern);
             std::vector<double> engineTimes, findTimes;
             for (int r = 0; r < rounds; ++r) {
-                engineTimes.push_back(Seconds([&] { return RunEngine(root, pattern == "*" ? "*.*" : pattern); },
-                                              engineCount));
+                engineTimes.push_back(
+                    Seconds([&] { return RunEngine(root, pattern == "*" ? "*.*" : pattern); }, engineCount));
                 findTimes.push_back(Seconds([&] { return RunFind(root, pattern); }, findCount));
             }
             const double engine = Median(engineTimes), find = Median(findTimes);

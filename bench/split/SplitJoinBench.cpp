@@ -64,7 +64,8 @@ void Run(std::vector<std::string> args, const std::string& stdoutFile = {})
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!stdoutFile.empty())
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -153,7 +154,8 @@ int main(int argc, char** argv)
 {
     const std::int64_t size = (argc > 1 ? std::atoll(argv[1]) : 1024) * kMiB;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::string root = argc > 3 ? std::string(argv[3]) : (fs::temp_directory_path() / "dorvane-split-bench-XXXXXX").string();
+    std::string root =
+        argc > 3 ? std::string(argv[3]) : (fs::temp_directory_path() / "dorvane-split-bench-XXXXXX").string();
     if (argc <= 3 && ::mkdtemp(root.data()) == nullptr)
         return 1;
     root = fs::path(root).string() + "/";

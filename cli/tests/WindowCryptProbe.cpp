@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> files(argv + next, argv + argc);
     const RunControl run;
     TFileShredder shredder;
-    const TCryptRunSummary summary = encrypt ? EncryptFiles(files, options, run, {}, shredder)
-                                             : DecryptFiles(files, options, run, {});
+    const TCryptRunSummary summary =
+        encrypt ? EncryptFiles(files, options, run, {}, shredder) : DecryptFiles(files, options, run, {});
     return summary.successes == summary.total ? 0 : 1;
 }

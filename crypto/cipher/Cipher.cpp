@@ -30,8 +30,14 @@ constexpr int kMaxBlock = 64;
 
 } // namespace
 
-std::shared_ptr<THash> NewRipeMD128() { return std::make_shared<THash_RipeMD128>(); }
-std::shared_ptr<THash> NewMD4() { return std::make_shared<THash_MD4>(); }
+std::shared_ptr<THash> NewRipeMD128()
+{
+    return std::make_shared<THash_RipeMD128>();
+}
+std::shared_ptr<THash> NewMD4()
+{
+    return std::make_shared<THash_MD4>();
+}
 
 TCipher::TCipher(const TCipherGeometry& geometry, std::shared_ptr<TProtection> protection)
     : FKeySize(geometry.keySize), FBufSize(geometry.bufSize), FUserSize(geometry.userSize),
@@ -146,8 +152,8 @@ void TCipher::Done()
 void TCipher::CheckInitialized() const
 {
     if (!Initialized())
-        throw ECipherException(errNotInitialized, std::string(ClassName()) +
-                                                      " is not initialized call Init() or InitKey() before.");
+        throw ECipherException(errNotInitialized,
+                               std::string(ClassName()) + " is not initialized call Init() or InitKey() before.");
 }
 
 void TCipher::EncodeCTSBlocks(const std::uint8_t* source, std::uint8_t* dest, std::size_t blocks)

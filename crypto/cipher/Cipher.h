@@ -33,14 +33,11 @@ enum TCipherMode : int {
 
 class ECipherException : public std::runtime_error {
 public:
-    ECipherException(int errorCode, const std::string& message)
-        : std::runtime_error(message), ErrorCode(errorCode)
-    {
-    }
+    ECipherException(int errorCode, const std::string& message) : std::runtime_error(message), ErrorCode(errorCode) {}
     const int ErrorCode;
 };
 
-inline constexpr int errKeySize = 2;       // key longer than KeySize with the strict switch on
+inline constexpr int errKeySize = 2;        // key longer than KeySize with the strict switch on
 inline constexpr int errNotInitialized = 3; // coding before a key was set up
 
 // Block size, maximum key size and work-area size of a cipher class.

@@ -10,9 +10,9 @@ namespace dorvane {
 
 static_assert(std::endian::native == std::endian::little, "digest words are read as little-endian bytes");
 
-const std::array<std::uint8_t, 32> ReferenceInput = {
-    0x30, 0x44, 0xed, 0x6e, 0x45, 0xa4, 0x96, 0xf5, 0xf6, 0x35, 0xa2, 0xeb, 0x3d, 0x1a, 0x5d, 0xd6,
-    0xcb, 0x1d, 0x09, 0x82, 0x2d, 0xbd, 0xf5, 0x60, 0xc2, 0xb8, 0x58, 0xa1, 0x91, 0xf9, 0x81, 0xb1};
+const std::array<std::uint8_t, 32> ReferenceInput = {0x30, 0x44, 0xed, 0x6e, 0x45, 0xa4, 0x96, 0xf5, 0xf6, 0x35, 0xa2,
+                                                     0xeb, 0x3d, 0x1a, 0x5d, 0xd6, 0xcb, 0x1d, 0x09, 0x82, 0x2d, 0xbd,
+                                                     0xf5, 0x60, 0xc2, 0xb8, 0x58, 0xa1, 0x91, 0xf9, 0x81, 0xb1};
 
 namespace {
 
@@ -27,7 +27,10 @@ inline std::uint32_t Load32(const std::uint8_t* p)
 
 // ---- THash ----
 
-THash::~THash() { WipeZero(m_stream.data(), m_stream.size()); }
+THash::~THash()
+{
+    WipeZero(m_stream.data(), m_stream.size());
+}
 
 std::string THash::DigestStr(int format)
 {
@@ -192,7 +195,10 @@ void THash_MD4::Done()
     FCount = 0;
 }
 
-std::uint8_t* THash_MD4::DigestKey() { return reinterpret_cast<std::uint8_t*>(FDigest.data()); }
+std::uint8_t* THash_MD4::DigestKey()
+{
+    return reinterpret_cast<std::uint8_t*>(FDigest.data());
+}
 
 std::span<const std::uint8_t> THash_MD4::ReferenceDigest() const
 {
@@ -251,26 +257,20 @@ std::span<const std::uint8_t> THash_RipeMD128::ReferenceDigest() const
 
 void THash_RipeMD128::CompressBlock(const std::uint8_t* block)
 {
-    static constexpr int kWordL[64] = {
-        0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-        7, 4, 13, 1, 10, 6, 15, 3, 12, 0, 9, 5, 2, 14, 11, 8,
-        3, 10, 14, 4, 9, 15, 8, 1, 2, 7, 0, 6, 13, 11, 5, 12,
-        1, 9, 11, 10, 0, 8, 12, 4, 13, 3, 7, 15, 14, 5, 6, 2};
-    static constexpr int kWordR[64] = {
-        5, 14, 7, 0, 9, 2, 11, 4, 13, 6, 15, 8, 1, 10, 3, 12,
-        6, 11, 3, 7, 0, 13, 5, 10, 14, 15, 8, 12, 4, 9, 1, 2,
-        15, 5, 1, 3, 7, 14, 6, 9, 11, 8, 12, 2, 10, 0, 4, 13,
-        8, 6, 4, 1, 3, 11, 15, 0, 5, 12, 2, 13, 9, 7, 10, 14};
-    static constexpr int kShiftL[64] = {
-        11, 14, 15, 12, 5, 8, 7, 9, 11, 13, 14, 15, 6, 7, 9, 8,
-        7, 6, 8, 13, 11, 9, 7, 15, 7, 12, 15, 9, 11, 7, 13, 12,
-        11, 13, 6, 7, 14, 9, 13, 15, 14, 8, 13, 6, 5, 12, 7, 5,
-        11, 12, 14, 15, 14, 15, 9, 8, 9, 14, 5, 6, 8, 6, 5, 12};
-    static constexpr int kShiftR[64] = {
-        8, 9, 9, 11, 13, 15, 15, 5, 7, 7, 8, 11, 14, 14, 12, 6,
-        9, 13, 15, 7, 12, 8, 9, 11, 7, 7, 12, 7, 6, 15, 13, 11,
-        9, 7, 15, 11, 8, 6, 6, 14, 12, 13, 5, 14, 13, 13, 7, 5,
-        15, 5, 8, 11, 14, 14, 6, 14, 6, 9, 12, 9, 12, 5, 15, 8};
+    static constexpr int kWordL[64] = {0,  1,  2,  3,  4, 5, 6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 7,  4, 13, 1, 10, 6,
+                                       15, 3,  12, 0,  9, 5, 2,  14, 11, 8, 3,  10, 14, 4,  9,  15, 8,  1, 2,  7, 0,  6,
+                                       13, 11, 5,  12, 1, 9, 11, 10, 0,  8, 12, 4,  13, 3,  7,  15, 14, 5, 6,  2};
+    static constexpr int kWordR[64] = {5,  14, 7,  0,  9, 2,  11, 4, 13, 6,  15, 8, 1, 10, 3, 12, 6, 11, 3,  7, 0,  13,
+                                       5,  10, 14, 15, 8, 12, 4,  9, 1,  2,  15, 5, 1, 3,  7, 14, 6, 9,  11, 8, 12, 2,
+                                       10, 0,  4,  13, 8, 6,  4,  1, 3,  11, 15, 0, 5, 12, 2, 13, 9, 7,  10, 14};
+    static constexpr int kShiftL[64] = {11, 14, 15, 12, 5,  8,  7,  9,  11, 13, 14, 15, 6,  7,  9,  8,
+                                        7,  6,  8,  13, 11, 9,  7,  15, 7,  12, 15, 9,  11, 7,  13, 12,
+                                        11, 13, 6,  7,  14, 9,  13, 15, 14, 8,  13, 6,  5,  12, 7,  5,
+                                        11, 12, 14, 15, 14, 15, 9,  8,  9,  14, 5,  6,  8,  6,  5,  12};
+    static constexpr int kShiftR[64] = {8,  9,  9,  11, 13, 15, 15, 5,  7,  7,  8,  11, 14, 14, 12, 6,
+                                        9,  13, 15, 7,  12, 8,  9,  11, 7,  7,  12, 7,  6,  15, 13, 11,
+                                        9,  7,  15, 11, 8,  6,  6,  14, 12, 13, 5,  14, 13, 13, 7,  5,
+                                        15, 5,  8,  11, 14, 14, 6,  14, 6,  9,  12, 9,  12, 5,  15, 8};
     static constexpr std::uint32_t kConstL[4] = {0x00000000u, 0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu};
     static constexpr std::uint32_t kConstR[4] = {0x50A28BE6u, 0x5C4DD124u, 0x6D703EF3u, 0x00000000u};
 
@@ -278,10 +278,14 @@ void THash_RipeMD128::CompressBlock(const std::uint8_t* block)
     // the right line in order 3..0.
     auto fn = [](int which, std::uint32_t x, std::uint32_t y, std::uint32_t z) -> std::uint32_t {
         switch (which) {
-        case 0: return x ^ y ^ z;
-        case 1: return (x & y) | (~x & z);
-        case 2: return (x | ~y) ^ z;
-        default: return (x & z) | (y & ~z);
+        case 0:
+            return x ^ y ^ z;
+        case 1:
+            return (x & y) | (~x & z);
+        case 2:
+            return (x | ~y) ^ z;
+        default:
+            return (x & z) | (y & ~z);
         }
     };
 

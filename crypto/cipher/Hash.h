@@ -63,11 +63,9 @@ private:
 template <class Self>
 class THashClassOps {
 public:
-    static std::string CalcBuffer(const void* buffer, std::int64_t size,
-                                  std::shared_ptr<TProtection> protection = {},
+    static std::string CalcBuffer(const void* buffer, std::int64_t size, std::shared_ptr<TProtection> protection = {},
                                   int format = kDefaultStringFormat);
-    static std::string CalcStream(TStream& stream, std::int64_t size,
-                                  std::shared_ptr<TProtection> protection = {},
+    static std::string CalcStream(TStream& stream, std::int64_t size, std::shared_ptr<TProtection> protection = {},
                                   int format = kDefaultStringFormat);
     static std::string CalcString(std::string_view data, std::shared_ptr<TProtection> protection = {},
                                   int format = kDefaultStringFormat);
@@ -138,8 +136,8 @@ std::string THashClassOps<Self>::CalcBuffer(const void* buffer, std::int64_t siz
 }
 
 template <class Self>
-std::string THashClassOps<Self>::CalcStream(TStream& stream, std::int64_t size,
-                                            std::shared_ptr<TProtection> protection, int format)
+std::string THashClassOps<Self>::CalcStream(TStream& stream, std::int64_t size, std::shared_ptr<TProtection> protection,
+                                            int format)
 {
     Self hash;
     hash.SetProtection(std::move(protection));
@@ -148,8 +146,7 @@ std::string THashClassOps<Self>::CalcStream(TStream& stream, std::int64_t size,
 }
 
 template <class Self>
-std::string THashClassOps<Self>::CalcString(std::string_view data, std::shared_ptr<TProtection> protection,
-                                            int format)
+std::string THashClassOps<Self>::CalcString(std::string_view data, std::shared_ptr<TProtection> protection, int format)
 {
     return CalcBuffer(data.data(), static_cast<std::int64_t>(data.size()), std::move(protection), format);
 }

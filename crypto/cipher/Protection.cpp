@@ -96,7 +96,8 @@ std::int64_t TProtection::CodeStream(TStream& source, TStream& dest, std::int64_
         dataSize = source.Size();
     }
     std::int64_t writeAt = dest.Position();
-    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(std::max<std::int64_t>(dataSize, 0), kStreamPiece)));
+    std::vector<std::uint8_t> piece(
+        static_cast<std::size_t>(std::min(std::max<std::int64_t>(dataSize, 0), kStreamPiece)));
     const auto& progress = ProtectionSettings().progress;
 
     StartAction(action);
@@ -133,7 +134,8 @@ void TProtection::CodeFile(const std::string& source, const std::string& dest, T
     // File names are case-sensitive here, so "the same file" means the same
     // path or the same inode rather than names equal without regard to case.
     bool inPlace = dest.empty() || dest == source;
-    struct stat s {}, d {};
+    struct stat s {
+    }, d{};
     if (!inPlace && ::stat(source.c_str(), &s) == 0 && ::stat(dest.c_str(), &d) == 0)
         inPlace = s.st_dev == d.st_dev && s.st_ino == d.st_ino;
 
@@ -194,15 +196,15 @@ std::string TProtection::CodeString(std::string_view source, TPAction action, in
 
 void FillWipeBytes(std::uint8_t* buffer, std::size_t size)
 {
-    timespec now {}, counter {};
+    timespec now{}, counter{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     ::clock_gettime(CLOCK_MONOTONIC, &counter);
-    tm utc {};
+    tm utc{};
     ::gmtime_r(&now.tv_sec, &utc);
-    const std::uint64_t ticks = static_cast<std::uint64_t>(counter.tv_sec) * 1000000000u +
-                                static_cast<std::uint64_t>(counter.tv_nsec);
-    std::uint32_t seed = static_cast<std::uint32_t>(
-        ((utc.tm_hour * 60 + utc.tm_min) * 60 + utc.tm_sec) * 1000 + now.tv_nsec / 1000000);
+    const std::uint64_t ticks =
+        static_cast<std::uint64_t>(counter.tv_sec) * 1000000000u + static_cast<std::uint64_t>(counter.tv_nsec);
+    std::uint32_t seed =
+        static_cast<std::uint32_t>(((utc.tm_hour * 60 + utc.tm_min) * 60 + utc.tm_sec) * 1000 + now.tv_nsec / 1000000);
     seed ^= static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(ticks >> 32);
     for (std::size_t i = 0; i < size; ++i) {
         seed = (seed & 0xFFFFFF00u) | ((seed ^ buffer[i]) & 0xFFu);

@@ -33,9 +33,15 @@ TCipher_Rijndael::TCipher_Rijndael(std::string_view password, std::shared_ptr<TP
         InitKey(password);
 }
 
-void TCipher_Rijndael::SetHardwareAes(bool on) { m_hardware = on && ProcessorHasAesNi(); }
+void TCipher_Rijndael::SetHardwareAes(bool on)
+{
+    m_hardware = on && ProcessorHasAesNi();
+}
 
-void TCipher_Rijndael::SetWideAes(bool on) { m_wide = on && ProcessorHasVaes512(); }
+void TCipher_Rijndael::SetWideAes(bool on)
+{
+    m_wide = on && ProcessorHasVaes512();
+}
 
 void TCipher_Rijndael::KeySetup(const std::uint8_t* key, int size)
 {
@@ -85,9 +91,9 @@ void TCipher_Rijndael::DecodeCTSBlocks(const std::uint8_t* source, std::uint8_t*
 
 const std::uint8_t* TCipher_Rijndael::ReferenceOutput()
 {
-    static constexpr std::uint8_t kOutput[32] = {
-        0x94, 0x6d, 0x2b, 0x5e, 0xe0, 0xad, 0x1b, 0x5c, 0xa5, 0x23, 0xa5, 0x13, 0x95, 0x8b, 0x3d, 0x2d,
-        0x93, 0x87, 0xf3, 0x37, 0x45, 0x51, 0xf6, 0x58, 0x9b, 0xe7, 0x90, 0x1b, 0x36, 0x87, 0xf9, 0xa9};
+    static constexpr std::uint8_t kOutput[32] = {0x94, 0x6d, 0x2b, 0x5e, 0xe0, 0xad, 0x1b, 0x5c, 0xa5, 0x23, 0xa5,
+                                                 0x13, 0x95, 0x8b, 0x3d, 0x2d, 0x93, 0x87, 0xf3, 0x37, 0x45, 0x51,
+                                                 0xf6, 0x58, 0x9b, 0xe7, 0x90, 0x1b, 0x36, 0x87, 0xf9, 0xa9};
     return kOutput;
 }
 

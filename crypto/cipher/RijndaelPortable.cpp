@@ -41,9 +41,7 @@ constexpr std::array<std::uint8_t, 256> MakeSBox()
             }
             inv = result;
         }
-        const auto rot = [](std::uint8_t v, int n) {
-            return static_cast<std::uint8_t>((v << n) | (v >> (8 - n)));
-        };
+        const auto rot = [](std::uint8_t v, int n) { return static_cast<std::uint8_t>((v << n) | (v >> (8 - n))); };
         s[x] = static_cast<std::uint8_t>(inv ^ rot(inv, 1) ^ rot(inv, 2) ^ rot(inv, 3) ^ rot(inv, 4) ^ 0x63);
     }
     return s;
@@ -91,10 +89,19 @@ constexpr std::array<std::uint32_t, 256> MakeTd()
 constexpr std::array<std::uint32_t, 256> kTe = MakeTe();
 constexpr std::array<std::uint32_t, 256> kTd = MakeTd();
 
-inline std::uint32_t Te(int k, std::uint32_t x) { return std::rotr(kTe[x & 0xFF], 8 * k); }
-inline std::uint32_t Td(int k, std::uint32_t x) { return std::rotr(kTd[x & 0xFF], 8 * k); }
+inline std::uint32_t Te(int k, std::uint32_t x)
+{
+    return std::rotr(kTe[x & 0xFF], 8 * k);
+}
+inline std::uint32_t Td(int k, std::uint32_t x)
+{
+    return std::rotr(kTd[x & 0xFF], 8 * k);
+}
 
-inline std::uint32_t LoadBE(const std::uint8_t* p) { return Word(p[0], p[1], p[2], p[3]); }
+inline std::uint32_t LoadBE(const std::uint8_t* p)
+{
+    return Word(p[0], p[1], p[2], p[3]);
+}
 
 inline void StoreBE(std::uint8_t* p, std::uint32_t v)
 {

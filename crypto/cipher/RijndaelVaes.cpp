@@ -66,7 +66,7 @@ DORVANE_VAES void DecodeCts(const std::uint8_t* keys, const std::uint8_t* source
                             std::size_t blocks, std::uint8_t* feedback)
 {
     __m512i k[R + 1];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int r = 0; r <= R; ++r)
         k[r] = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 16 * r)));
     __m512i f = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(feedback)));
@@ -74,25 +74,24 @@ DORVANE_VAES void DecodeCts(const std::uint8_t* keys, const std::uint8_t* source
     std::size_t i = 0;
     for (; i + 16 <= blocks; i += 16) {
         __m512i c[4], x[4], fb[4];
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int j = 0; j < 4; ++j) {
             c[j] = _mm512_loadu_si512(source + 16 * (i + 4 * j));
             x[j] = _mm512_xor_si512(c[j], k[0]);
         }
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int r = 1; r < R; ++r)
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int j = 0; j < 4; ++j)
                 x[j] = _mm512_aesdec_epi128(x[j], k[r]);
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int j = 0; j < 4; ++j) {
             fb[j] = LaneFeedback(c[j], f);
             f = NextFeedback(fb[j], c[j]);
         }
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int j = 0; j < 4; ++j)
-            _mm512_storeu_si512(dest + 16 * (i + 4 * j),
-                                _mm512_aesdeclast_epi128(x[j], _mm512_xor_si512(k[R], fb[j])));
+            _mm512_storeu_si512(dest + 16 * (i + 4 * j), _mm512_aesdeclast_epi128(x[j], _mm512_xor_si512(k[R], fb[j])));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(feedback), _mm512_castsi512_si128(f));
     // The last few blocks go through the 128-bit path.
@@ -106,9 +105,15 @@ void DecodeCtsVaes512(const std::uint8_t* dec, int rounds, const std::uint8_t* s
                       std::size_t blocks, std::uint8_t* feedback)
 {
     switch (rounds) {
-    case 10: DecodeCts<10>(dec, source, dest, blocks, feedback); break;
-    case 12: DecodeCts<12>(dec, source, dest, blocks, feedback); break;
-    default: DecodeCts<14>(dec, source, dest, blocks, feedback); break;
+    case 10:
+        DecodeCts<10>(dec, source, dest, blocks, feedback);
+        break;
+    case 12:
+        DecodeCts<12>(dec, source, dest, blocks, feedback);
+        break;
+    default:
+        DecodeCts<14>(dec, source, dest, blocks, feedback);
+        break;
     }
 }
 
@@ -120,8 +125,14 @@ void DecodeCtsVaes512(const std::uint8_t* dec, int rounds, const std::uint8_t* s
 
 namespace dorvane::rijndael {
 
-bool CpuHasVaes512() { return false; }
-void DecodeCtsVaes512(const std::uint8_t*, int, const std::uint8_t*, std::uint8_t*, std::size_t, std::uint8_t*) { std::abort(); }
+bool CpuHasVaes512()
+{
+    return false;
+}
+void DecodeCtsVaes512(const std::uint8_t*, int, const std::uint8_t*, std::uint8_t*, std::size_t, std::uint8_t*)
+{
+    std::abort();
+}
 
 } // namespace dorvane::rijndael
 

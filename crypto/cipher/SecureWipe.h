@@ -17,6 +17,9 @@ inline void WipeFill(void* data, std::uint8_t value, std::size_t size)
     asm volatile("" : : "r"(data) : "memory");
 }
 
-inline void WipeZero(void* data, std::size_t size) { WipeFill(data, 0, size); }
+inline void WipeZero(void* data, std::size_t size)
+{
+    WipeFill(data, 0, size);
+}
 
 } // namespace dorvane

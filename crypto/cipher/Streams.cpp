@@ -121,8 +121,14 @@ std::int64_t TFileStream::Size() const
     return ::fstat(m_fd, &st) == 0 ? st.st_size : -1;
 }
 
-bool TFileStream::Truncate() { return ::ftruncate(m_fd, m_position) == 0; }
+bool TFileStream::Truncate()
+{
+    return ::ftruncate(m_fd, m_position) == 0;
+}
 
-bool TFileStream::Sync() { return ::fsync(m_fd) == 0; }
+bool TFileStream::Sync()
+{
+    return ::fsync(m_fd) == 0;
+}
 
 } // namespace dorvane

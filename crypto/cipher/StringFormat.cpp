@@ -7,7 +7,10 @@ namespace dorvane {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 int HexValue(char c)
 {
@@ -53,9 +56,18 @@ bool SplitMime(std::string_view value, std::string* data)
 
 } // namespace
 
-std::string TStringFormat::ToStr(std::string_view value) const { return std::string(value); }
-std::string TStringFormat::StrTo(std::string_view value) const { return std::string(value); }
-bool TStringFormat::IsValid(std::string_view, bool) const { return true; }
+std::string TStringFormat::ToStr(std::string_view value) const
+{
+    return std::string(value);
+}
+std::string TStringFormat::StrTo(std::string_view value) const
+{
+    return std::string(value);
+}
+bool TStringFormat::IsValid(std::string_view, bool) const
+{
+    return true;
+}
 
 std::string TStringFormat_HEX::StrTo(std::string_view value) const
 {

@@ -30,10 +30,10 @@ struct TBlockJob {
     Bytes output;                       // writer: the record; reader: decompressed data
     const std::uint8_t* view = nullptr; // reader: the decoded block (into input or output)
     std::size_t viewSize = 0;
-    std::int64_t position = 0;          // file position after this block, for the progress handler
-    bool ok = false;                    // the work's result
-    std::exception_ptr error;           // thrown by the work, or a read failure placed by the caller
-    bool done = false;                  // guarded by the pipeline's mutex
+    std::int64_t position = 0; // file position after this block, for the progress handler
+    bool ok = false;           // the work's result
+    std::exception_ptr error;  // thrown by the work, or a read failure placed by the caller
+    bool done = false;         // guarded by the pipeline's mutex
 };
 
 class TBlockPipeline final {

@@ -1,10 +1,10 @@
 #include "crypto/container/BufferContainer.h"
 
+#include "crypto/cipher/BufferCrc32.h"
 #include "crypto/container/ContainerError.h"
 #include "crypto/container/PayloadCipher.h"
 #include "crypto/container/PayloadCodecs.h"
 #include "crypto/container/RecordDecoder.h"
-#include "crypto/cipher/BufferCrc32.h"
 
 #include <cstring>
 #include <limits>
@@ -116,8 +116,8 @@ bool DecodeRecordInPlace(std::uint8_t* record, std::size_t size, std::string_vie
     if (size == 0 || !ReadBufferHeader(record, size, header))
         return false;
     // The total is computed in 64 bits: hostile fields must not wrap around.
-    const std::int64_t total = static_cast<std::int64_t>(kRecordHeaderSize) + header.extraSize +
-                               static_cast<std::int64_t>(header.payloadSize);
+    const std::int64_t total =
+        static_cast<std::int64_t>(kRecordHeaderSize) + header.extraSize + static_cast<std::int64_t>(header.payloadSize);
     if (total != static_cast<std::int64_t>(size) || header.extraSize < 0)
         throw EContainerError(TContainerErrorKind::InvalidLength,
                               "DecompressAndDecryptBuffer error: Invalid length of compressed data");
@@ -136,8 +136,7 @@ bool DecodeRecordInPlace(std::uint8_t* record, std::size_t size, std::string_vie
             ok = header.payloadSize <= header.uncompressedSize;
             block = {payload, header.payloadSize};
         } else if (method.coder != nullptr) {
-            ok = method.coder->decompress(payload, header.payloadSize, header.uncompressedSize, method, scratch,
-                                          model);
+            ok = method.coder->decompress(payload, header.payloadSize, header.uncompressedSize, method, scratch, model);
             block = {scratch.data(), scratch.size()};
         }
         if (ok && header.hasChecksum)

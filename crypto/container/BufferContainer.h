@@ -49,8 +49,7 @@ void WriteBufferHeader(const TBufferHeader& header, std::uint8_t* out);
 // thread), so the PPM methods do not obtain their model memory for every
 // block. The record is byte for byte the same.
 [[nodiscard]] bool CompressAndEncryptBuffer(const std::uint8_t* data, std::int64_t size, Bytes& output,
-                                            std::string_view password, int method, bool skipChecksum,
-                                            TPpmModel& model);
+                                            std::string_view password, int method, bool skipChecksum, TPpmModel& model);
 
 // Turns a whole record of `size` bytes back into its block. False for a
 // damaged record, a missing password for an encrypted one, or a checksum that

@@ -12,8 +12,7 @@ namespace {
 using Bzip2Compressor = TLibraryStream<bz_stream, BZ2_bzCompressEnd>;
 using Bzip2Decompressor = TLibraryStream<bz_stream, BZ2_bzDecompressEnd>;
 
-bool Bzip2Compress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out,
-                   TPpmModel*)
+bool Bzip2Compress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out, TPpmModel*)
 {
     const int blockSize100k = method.level;
     Bzip2Compressor compressor(
@@ -45,8 +44,8 @@ bool Bzip2Compress(const std::uint8_t* data, std::size_t size, const TMethodPara
     return produced > 0;
 }
 
-bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t announced,
-                     const TMethodParameters&, Bytes& out, TPpmModel*)
+bool Bzip2Decompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, const TMethodParameters&,
+                     Bytes& out, TPpmModel*)
 {
     if (announced == 0 || size == 0)
         return false;

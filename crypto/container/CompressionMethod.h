@@ -31,8 +31,8 @@ struct TMethodParameters {
     int number = -1;
     TCompressorFamily family = TCompressorFamily::Unknown;
     TCompressionPriority priority = TCompressionPriority::Any; // picked by this CompressionPriority
-    int level = 0;    // zlib level, bzip2 blockSize100k or PPM model order
-    int memoryMb = 0; // PPM model memory
+    int level = 0;                                             // zlib level, bzip2 blockSize100k or PPM model order
+    int memoryMb = 0;                                          // PPM model memory
     // zlib family: the libdeflate level that writes the stream; chosen to
     // compress at least as well as zlib at `level` on text, binaries and mixed data.
     int deflateLevel = 0;

@@ -26,7 +26,7 @@ public:
         const std::string folder = ParentFolder(path);
         auto known = m_folders.find(folder);
         if (known == m_folders.end()) {
-            struct stat info{};
+            struct stat info {};
             if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0)
                 return "path:" + ExpandFileName(path);
             // Only found folders are kept: one made later gets its identity then.

@@ -126,9 +126,9 @@ TCryptFileResult EncryptOneFile(const std::string& source, const TCryptOptions& 
         // The container is complete and flushed to disk at this point.
         if (options.originals && DeletionTypeRemoves(options.deletionType) && FileExists(out.output)) {
             // Without a stamp there is nothing to tell the original by.
-            const TRemoveResult removal =
-                read ? RemoveFileByDeletionType(source, options.deletionType, shredder, &*read)
-                     : TRemoveResult{false, "refused: the file could not be identified"};
+            const TRemoveResult removal = read
+                                              ? RemoveFileByDeletionType(source, options.deletionType, shredder, &*read)
+                                              : TRemoveResult{false, "refused: the file could not be identified"};
             if (!removal.removed)
                 return Outcome(TCryptFileResult::Failed, out,
                                "the container was written, but the original was kept: " + removal.reason);

@@ -14,13 +14,13 @@ namespace dorvane {
 class TFileShredder;
 
 struct TCryptOptions {
-    bool originals = true;     // replace the originals, else write copies
-    std::string outputFolder;  // copies mode: the chosen folder with a trailing '/'
-    std::string password;      // Windows-1252 bytes
-    int method = 0;            // compression method (encryption only)
-    int deletionType = 0;      // 0 plain delete, 1..3 overwrite schemes, else keep
+    bool originals = true;          // replace the originals, else write copies
+    std::string outputFolder;       // copies mode: the chosen folder with a trailing '/'
+    std::string password;           // Windows-1252 bytes
+    int method = 0;                 // compression method (encryption only)
+    int deletionType = 0;           // 0 plain delete, 1..3 overwrite schemes, else keep
     bool overwriteExisting = false; // encryption may replace an existing container of the output name
-    unsigned threads = 0;      // container worker threads; 0: one per processor
+    unsigned threads = 0;           // container worker threads; 0: one per processor
     std::string passwordUtf8;
     bool sealed = false;
 };
@@ -35,9 +35,9 @@ enum class TCryptFileResult {
 // What a step can tell beyond its result, for a front end that shows why a
 // file failed.
 struct TCryptFileReport {
-    std::string output;  // the container or restored file, once its name is known
-    std::string reason;  // Failed or Cancelled: why, in English (the container's own messages)
-    std::string warning; // Done, with something to tell (a container that could not be removed)
+    std::string output;         // the container or restored file, once its name is known
+    std::string reason;         // Failed or Cancelled: why, in English (the container's own messages)
+    std::string warning;        // Done, with something to tell (a container that could not be removed)
     bool outputWritten = false; // the output is complete under its name
 };
 

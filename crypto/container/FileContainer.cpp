@@ -1,9 +1,9 @@
 #include "crypto/container/FileContainer.h"
 
+#include "crypto/cipher/BufferCrc32.h"
 #include "crypto/container/BlockPipeline.h"
 #include "crypto/container/BufferContainer.h"
 #include "crypto/container/Bytes.h"
-#include "crypto/cipher/BufferCrc32.h"
 #include "crypto/container/CompressionMethod.h"
 #include "crypto/container/ContainerError.h"
 #include "crypto/container/PayloadCipher.h"
@@ -65,7 +65,7 @@ class TInputFile final {
 public:
     explicit TInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
-        struct stat info{};
+        struct stat info {};
         if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
             close(m_fd);
             m_fd = -1;
@@ -84,7 +84,7 @@ public:
     bool NotRegular() const { return m_notRegular; }
     std::int64_t Size() const
     {
-        struct stat info{};
+        struct stat info {};
         return fstat(m_fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
     }
     // Reads until size bytes are in or the file ends; -1 on an error.
@@ -109,7 +109,7 @@ public:
     // set-id or sticky bits).
     mode_t PermissionBits() const
     {
-        struct stat info{};
+        struct stat info {};
         return fstat(m_fd, &info) == 0 ? (info.st_mode & 0777) : 0600;
     }
 
@@ -375,7 +375,8 @@ bool DecompressAndDecryptFile(const std::string& source, const std::string& dest
     bool readAll = position >= size;
     while (true) {
         while (!readAll && pipeline.HasFreeSlot()) {
-            const TRecordRead read = ReadRecord(input, pipeline.FreeSlot(), position, size, source, pipeline.InFlight());
+            const TRecordRead read =
+                ReadRecord(input, pipeline.FreeSlot(), position, size, source, pipeline.InFlight());
             if (read == TRecordRead::WaitForDrain)
                 break;
             if (read == TRecordRead::Failed) {

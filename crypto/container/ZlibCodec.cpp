@@ -69,16 +69,15 @@ bool LooksIncompressible(const std::uint8_t* data, std::size_t size)
     const std::size_t stride = (size - kSampleSize) / (kSamples - 1);
     for (std::size_t k = 0; k < kSamples; ++k) {
         // Output room one byte short of the sample: 0 means "did not get smaller".
-        if (libdeflate_deflate_compress(probe.get(), data + k * stride, kSampleSize, scratch.data(),
-                                        kSampleSize - 1) != 0)
+        if (libdeflate_deflate_compress(probe.get(), data + k * stride, kSampleSize, scratch.data(), kSampleSize - 1) !=
+            0)
             return false;
     }
     return true;
 }
 
 // The method table names the libdeflate level of each zlib method.
-bool ZlibCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out,
-                  TPpmModel*)
+bool ZlibCompress(const std::uint8_t* data, std::size_t size, const TMethodParameters& method, Bytes& out, TPpmModel*)
 {
     const int level = LooksIncompressible(data, size) ? 0 : method.deflateLevel;
     const TCompressor compressor(libdeflate_alloc_compressor(level));
@@ -96,8 +95,8 @@ bool ZlibCompress(const std::uint8_t* data, std::size_t size, const TMethodParam
 // counts and bytes after it are ignored; the stream may produce less than the
 // header announces but never more, and never nothing. A damaged or cut stream
 // fails.
-bool ZlibDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced,
-                    const TMethodParameters&, Bytes& out, TPpmModel*)
+bool ZlibDecompress(const std::uint8_t* payload, std::size_t size, std::size_t announced, const TMethodParameters&,
+                    Bytes& out, TPpmModel*)
 {
     if (announced == 0 || size == 0)
         return false;
@@ -114,8 +113,8 @@ bool ZlibDecompress(const std::uint8_t* payload, std::size_t size, std::size_t a
             out.resize(room);
         std::size_t consumed = 0;
         std::size_t produced = 0;
-        const libdeflate_result rc = libdeflate_zlib_decompress_ex(decompressor.get(), payload, size, out.data(),
-                                                                   room, &consumed, &produced);
+        const libdeflate_result rc =
+            libdeflate_zlib_decompress_ex(decompressor.get(), payload, size, out.data(), room, &consumed, &produced);
         if (rc == LIBDEFLATE_SUCCESS) {
             out.resize(produced);
             return produced > 0;

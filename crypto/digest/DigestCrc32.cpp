@@ -38,13 +38,12 @@ void DigestCrc32::Update(const void* data, std::size_t size)
     const auto* p = static_cast<const unsigned char*>(data);
     std::uint32_t r = m_register;
     while (size >= kSlices) {
-        const std::uint32_t hi = r ^ (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
-                                      std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]));
+        const std::uint32_t hi = r ^ (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+                                      std::uint32_t(p[3]));
         r = kTables[15][hi >> 24] ^ kTables[14][(hi >> 16) & 0xFF] ^ kTables[13][(hi >> 8) & 0xFF] ^
-            kTables[12][hi & 0xFF] ^ kTables[11][p[4]] ^ kTables[10][p[5]] ^ kTables[9][p[6]] ^
-            kTables[8][p[7]] ^ kTables[7][p[8]] ^ kTables[6][p[9]] ^ kTables[5][p[10]] ^
-            kTables[4][p[11]] ^ kTables[3][p[12]] ^ kTables[2][p[13]] ^ kTables[1][p[14]] ^
-            kTables[0][p[15]];
+            kTables[12][hi & 0xFF] ^ kTables[11][p[4]] ^ kTables[10][p[5]] ^ kTables[9][p[6]] ^ kTables[8][p[7]] ^
+            kTables[7][p[8]] ^ kTables[6][p[9]] ^ kTables[5][p[10]] ^ kTables[4][p[11]] ^ kTables[3][p[12]] ^
+            kTables[2][p[13]] ^ kTables[1][p[14]] ^ kTables[0][p[15]];
         p += kSlices;
         size -= kSlices;
     }

@@ -22,8 +22,7 @@ bool ReadExactly(int fd, unsigned char* buffer, std::size_t size)
 }
 
 FileChunkReader::FileChunkReader(int fd, std::int64_t size, bool readAhead)
-    : m_fd(fd),
-      m_size(std::max<std::int64_t>(size, 0)),
+    : m_fd(fd), m_size(std::max<std::int64_t>(size, 0)),
       m_chunkCount((static_cast<std::uint64_t>(m_size) + kChunkSize - 1) / kChunkSize)
 {
     const std::size_t firstChunk = m_chunkCount > 0 ? ChunkLength(0) : 0;

@@ -90,10 +90,9 @@ std::string PasswordBytes(const QLineEdit* field)
 
 } // namespace
 
-TCryptPanel::TCryptPanel(bool& cancel, const TSettings& settings, TFileShredder& fileShredderEncrypt,
-                         QWidget* parent)
-    : TToolPanel(QStringLiteral("LMDBackPanelCrypt"), QStringLiteral("Dateien verschlüsseln && entschlüsseln"),
-                 cancel, parent),
+TCryptPanel::TCryptPanel(bool& cancel, const TSettings& settings, TFileShredder& fileShredderEncrypt, QWidget* parent)
+    : TToolPanel(QStringLiteral("LMDBackPanelCrypt"), QStringLiteral("Dateien verschlüsseln && entschlüsseln"), cancel,
+                 parent),
       m_settings(settings), FileShredderEncrypt(fileShredderEncrypt)
 {
     BuildActionPage();
@@ -112,14 +111,14 @@ void TCryptPanel::BuildActionPage()
         PageLayout(TrsPanelCrypt), QStringLiteral("1"), QStringLiteral("Aktionsauswahl"),
         QStringLiteral("Entscheiden Sie bitte, ob Sie noch nicht verschlüsselte Dateien jetzt verschlüsseln oder "
                        "bereits mit Dorvane verschlüsselte Dateien entschlüsseln möchten."));
-    FlatRadioButtonCryptEncrypt = AddOption(
-        column, QStringLiteral("FlatRadioButtonCryptEncrypt"), QStringLiteral("Dateien verschlüsseln"),
-        QStringLiteral("Wählen Sie bitte diese Option, wenn Sie bisher nicht verschlüsselte Dateien jetzt "
-                       "verschlüsseln möchten."));
-    FlatRadioButtonCryptDecrypt = AddOption(
-        column, QStringLiteral("FlatRadioButtonCryptDecrypt"), QStringLiteral("Dateien entschlüsseln"),
-        QStringLiteral("Wählen Sie bitte diese Option, wenn Sie mit Dorvane verschlüsselte Dateien jetzt "
-                       "entschlüsseln möchten."));
+    FlatRadioButtonCryptEncrypt =
+        AddOption(column, QStringLiteral("FlatRadioButtonCryptEncrypt"), QStringLiteral("Dateien verschlüsseln"),
+                  QStringLiteral("Wählen Sie bitte diese Option, wenn Sie bisher nicht verschlüsselte Dateien jetzt "
+                                 "verschlüsseln möchten."));
+    FlatRadioButtonCryptDecrypt =
+        AddOption(column, QStringLiteral("FlatRadioButtonCryptDecrypt"), QStringLiteral("Dateien entschlüsseln"),
+                  QStringLiteral("Wählen Sie bitte diese Option, wenn Sie mit Dorvane verschlüsselte Dateien jetzt "
+                                 "entschlüsseln möchten."));
     FlatRadioButtonCryptEncrypt->setChecked(true);
     PageLayout(TrsPanelCrypt)->addStretch(1);
 }
@@ -191,30 +190,30 @@ void TCryptPanel::BuildEncryptPages()
         options, QStringLiteral("FlatRadioButtonEncryptOriginals"), QStringLiteral("Originaldateien verschlüsseln"),
         QStringLiteral("Verschlüsselt die Originaldateien (Achtung: verschlüsselte Dateien sind ohne das korrekte "
                        "Passwort nicht wiederherstellbar!)."));
-    FlatRadioButtonEncryptCopies =
-        AddOption(options, QStringLiteral("FlatRadioButtonEncryptCopies"),
-                  QStringLiteral("Kopien der Dateien verschlüsseln"),
-                  QStringLiteral("Erstellt verschlüsselte Kopien der ausgewählten Dateien."));
+    FlatRadioButtonEncryptCopies = AddOption(
+        options, QStringLiteral("FlatRadioButtonEncryptCopies"), QStringLiteral("Kopien der Dateien verschlüsseln"),
+        QStringLiteral("Erstellt verschlüsselte Kopien der ausgewählten Dateien."));
     FlatRadioButtonEncryptOriginals->setChecked(true);
-    options->addWidget(BuildOutputFolderRow(QStringLiteral("Encrypt"), ElFolderNameEditEncrypt, LabelEncryptFolderError));
+    options->addWidget(
+        BuildOutputFolderRow(QStringLiteral("Encrypt"), ElFolderNameEditEncrypt, LabelEncryptFolderError));
     LabelEncryptStorageNotice = MakeLabel(QStringLiteral("LabelEncryptStorageNotice"), TErasePanel::kStorageNotice);
     LabelEncryptStorageNotice->setWordWrap(true);
     LabelEncryptStorageNotice->hide();
     options->addWidget(LabelEncryptStorageNotice);
     connect(FlatRadioButtonEncryptOriginals, &QRadioButton::toggled, this, &TCryptPanel::UpdateStorageNotice);
 
-    QVBoxLayout* password = AddSection(PageLayout(TrsPanelEncrypt2), QStringLiteral("4"), QStringLiteral("Passwort"),
-                                       kPasswordText);
+    QVBoxLayout* password =
+        AddSection(PageLayout(TrsPanelEncrypt2), QStringLiteral("4"), QStringLiteral("Passwort"), kPasswordText);
     auto* fields = new QGridLayout;
     fields->addWidget(MakeLabel(QStringLiteral("LabelEncryptPassword"), QStringLiteral("Passwort:")), 0, 0);
     FlatEditEncryptPassword = PasswordField(QStringLiteral("FlatEditEncryptPassword"));
     fields->addWidget(FlatEditEncryptPassword, 0, 1);
-    fields->addWidget(MakeLabel(QStringLiteral("LabelEncryptPasswordRepeat"), QStringLiteral("Passwort:\nWiederholung")),
-                      1, 0);
+    fields->addWidget(
+        MakeLabel(QStringLiteral("LabelEncryptPasswordRepeat"), QStringLiteral("Passwort:\nWiederholung")), 1, 0);
     FlatEditEncryptPasswordRepeat = PasswordField(QStringLiteral("FlatEditEncryptPasswordRepeat"));
     fields->addWidget(FlatEditEncryptPasswordRepeat, 1, 1);
-    LabelEncryptPasswordError = ErrorLabel(QStringLiteral("LabelEncryptPasswordError"),
-                                           QStringLiteral("Bitte Passwörter prüfen!"));
+    LabelEncryptPasswordError =
+        ErrorLabel(QStringLiteral("LabelEncryptPasswordError"), QStringLiteral("Bitte Passwörter prüfen!"));
     fields->addWidget(LabelEncryptPasswordError, 2, 1);
     LabelEncryptPasswordCharset = ErrorLabel(
         QStringLiteral("LabelEncryptPasswordCharset"),
@@ -281,21 +280,22 @@ void TCryptPanel::BuildDecryptPages()
         options, QStringLiteral("FlatRadioButtonDecryptOriginals"), QStringLiteral("Originaldateien entschlüsseln"),
         QStringLiteral("Entschlüsselt die Originaldateien in den Ursprungsordner und löscht die verschlüsselten "
                        "Originaldateien."));
-    FlatRadioButtonDecryptCopies = AddOption(options, QStringLiteral("FlatRadioButtonDecryptCopies"),
-                                             QStringLiteral("Entschlüsselte Kopien erstellen"),
-                                             QStringLiteral("Erstellt entschlüsselte Kopien der ausgewählten Dateien."));
+    FlatRadioButtonDecryptCopies = AddOption(
+        options, QStringLiteral("FlatRadioButtonDecryptCopies"), QStringLiteral("Entschlüsselte Kopien erstellen"),
+        QStringLiteral("Erstellt entschlüsselte Kopien der ausgewählten Dateien."));
     FlatRadioButtonDecryptOriginals->setChecked(true);
-    options->addWidget(BuildOutputFolderRow(QStringLiteral("Decrypt"), ElFolderNameEditDecrypt, LabelDecryptFolderError));
+    options->addWidget(
+        BuildOutputFolderRow(QStringLiteral("Decrypt"), ElFolderNameEditDecrypt, LabelDecryptFolderError));
 
-    QVBoxLayout* password = AddSection(PageLayout(TrsPanelDecrypt2), QStringLiteral("4"), QStringLiteral("Passwort"),
-                                       kPasswordText);
+    QVBoxLayout* password =
+        AddSection(PageLayout(TrsPanelDecrypt2), QStringLiteral("4"), QStringLiteral("Passwort"), kPasswordText);
     auto* row = new QHBoxLayout;
     row->addWidget(MakeLabel(QStringLiteral("LabelDecryptPassword"), QStringLiteral("Passwort:")));
     FlatEditDecryptPassword = PasswordField(QStringLiteral("FlatEditDecryptPassword"));
     row->addWidget(FlatEditDecryptPassword, 1);
     password->addLayout(row);
-    LabelDecryptPasswordError = ErrorLabel(QStringLiteral("LabelDecryptPasswordError"),
-                                           QStringLiteral("Bitte Passwort prüfen!"));
+    LabelDecryptPasswordError =
+        ErrorLabel(QStringLiteral("LabelDecryptPasswordError"), QStringLiteral("Bitte Passwort prüfen!"));
     password->addWidget(LabelDecryptPasswordError);
     PageLayout(TrsPanelDecrypt2)->addStretch(1);
 
@@ -401,7 +401,8 @@ void TCryptPanel::NewOperation()
 
 void TCryptPanel::UpdatePasswordStrength()
 {
-    LMDProgressEncryptPassword->setValue(std::min(100, PasswordStrengthPercent(PasswordBytes(FlatEditEncryptPassword))));
+    LMDProgressEncryptPassword->setValue(
+        std::min(100, PasswordStrengthPercent(PasswordBytes(FlatEditEncryptPassword))));
     LabelEncryptPasswordError->hide();
     UpdatePasswordCharsetError();
 }
@@ -523,7 +524,8 @@ std::vector<std::string> ListedPaths(const QTreeWidget* list)
 
 void TCryptPanel::RunEncryption()
 {
-    if (FlatEditEncryptPassword->text().isEmpty() || FlatEditEncryptPassword->text() != FlatEditEncryptPasswordRepeat->text()) {
+    if (FlatEditEncryptPassword->text().isEmpty() ||
+        FlatEditEncryptPassword->text() != FlatEditEncryptPasswordRepeat->text()) {
         LabelEncryptPasswordError->show();
         return;
     }

@@ -47,8 +47,8 @@ private:
     void BuildEncryptPages();
     void BuildDecryptPages();
     QWidget* BuildOutputFolderRow(const QString& prefix, QLineEdit*& field, QLabel*& error);
-    void BuildRunPage(QWidget* page, const QString& prefix, const QString& runningText, QLabel*& status,
-                      QLabel*& info, QProgressBar*& progress, QTreeWidget*& list);
+    void BuildRunPage(QWidget* page, const QString& prefix, const QString& runningText, QLabel*& status, QLabel*& info,
+                      QProgressBar*& progress, QTreeWidget*& list);
 
     void UpdatePasswordStrength();
     void BrowseOutputFolder(QLineEdit* field);

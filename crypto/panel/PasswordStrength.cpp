@@ -11,15 +11,14 @@ namespace {
 
 // The German keyboard, row by row and then shifted, in Windows-1252; a byte's
 // position (from 1) stands for the byte in the keyboard string.
-constexpr std::string_view kKeyboard =
-    "^1234567890\xDF\xB4"
-    "qwertzuiop\xFC+"
-    "asdfghjkl\xF6\xE4#"
-    "<yxcvbnm,.-"
-    "\xB0!\"\xA7$%&/()=?`"
-    "QWERTZUIOP\xDC*"
-    "ASDFGHJKL\xD6\xC4'"
-    ">YXCVBNM;:_";
+constexpr std::string_view kKeyboard = "^1234567890\xDF\xB4"
+                                       "qwertzuiop\xFC+"
+                                       "asdfghjkl\xF6\xE4#"
+                                       "<yxcvbnm,.-"
+                                       "\xB0!\"\xA7$%&/()=?`"
+                                       "QWERTZUIOP\xDC*"
+                                       "ASDFGHJKL\xD6\xC4'"
+                                       ">YXCVBNM;:_";
 static_assert(kKeyboard.size() == 96);
 
 std::string Differences(std::string_view bytes)

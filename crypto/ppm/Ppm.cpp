@@ -27,7 +27,10 @@ TPpmModel::~TPpmModel() = default;
 TPpmModel::TPpmModel(TPpmModel&&) noexcept = default;
 TPpmModel& TPpmModel::operator=(TPpmModel&&) noexcept = default;
 
-std::size_t TPpmModel::MemoryBytes() const { return m_impl ? m_impl->MemoryBytes() : 0; }
+std::size_t TPpmModel::MemoryBytes() const
+{
+    return m_impl ? m_impl->MemoryBytes() : 0;
+}
 
 void TPpmModel::ReleaseMemory()
 {

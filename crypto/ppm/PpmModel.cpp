@@ -50,7 +50,10 @@ constexpr std::array<std::uint8_t, 256> MakeNs2BsIndx()
 constexpr auto Ns2BsIndx = MakeNs2BsIndx();
 
 // Rounded share of a binary estimate that one step moves.
-constexpr int BinMean(int summ) { return (summ + (1 << (PeriodBits - 2))) >> PeriodBits; }
+constexpr int BinMean(int summ)
+{
+    return (summ + (1 << (PeriodBits - 2))) >> PeriodBits;
+}
 
 } // namespace
 
@@ -675,8 +678,8 @@ void TPpmModel::TImpl::DecodeSymbol2(TContext* c, ppm::TRangeDecoder& coder)
 
 // ------------------------------------------------------------- whole streams
 
-std::size_t TPpmModel::TImpl::Encode(const std::uint8_t* input, std::size_t length, std::uint8_t* out,
-                                     std::size_t room, int maxOrder)
+std::size_t TPpmModel::TImpl::Encode(const std::uint8_t* input, std::size_t length, std::uint8_t* out, std::size_t room,
+                                     int maxOrder)
 {
     ppm::TRangeEncoder coder(out, room);
     m_maxOrder = maxOrder;
@@ -718,8 +721,8 @@ std::size_t TPpmModel::TImpl::Encode(const std::uint8_t* input, std::size_t leng
     }
 }
 
-std::size_t TPpmModel::TImpl::Decode(const std::uint8_t* in, std::size_t length, std::uint8_t* out,
-                                     std::size_t room, int maxOrder)
+std::size_t TPpmModel::TImpl::Decode(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t room,
+                                     int maxOrder)
 {
     ppm::TRangeDecoder coder(in, length);
     m_maxOrder = maxOrder;

@@ -64,8 +64,7 @@ public:
                        int maxOrder);
     // Decodes coder bytes; returns the number of bytes produced, 0 when they
     // would not fit in room or the stream is beyond repair.
-    std::size_t Decode(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t room,
-                       int maxOrder);
+    std::size_t Decode(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t room, int maxOrder);
 
 private:
     using TState = ppm::TState;

@@ -44,9 +44,15 @@ constexpr auto UnitsToIndexTable = MakeUnitsToIndex();
 
 } // namespace
 
-int TSubAllocator::UnitsToIndex(int units) { return UnitsToIndexTable[units - 1]; }
+int TSubAllocator::UnitsToIndex(int units)
+{
+    return UnitsToIndexTable[units - 1];
+}
 
-std::uint32_t TSubAllocator::IndexToBytes(int index) { return UnitSize * IndexToUnits[index]; }
+std::uint32_t TSubAllocator::IndexToBytes(int index)
+{
+    return UnitSize * IndexToUnits[index];
+}
 
 bool TSubAllocator::Reserve(int memoryMb)
 {

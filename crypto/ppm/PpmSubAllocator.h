@@ -50,9 +50,9 @@ private:
 
     std::unique_ptr<std::uint8_t[]> m_memory;
     std::uint32_t m_heapBytes = 0;
-    std::uint32_t m_loUnit = 0;   // next free byte at the bottom
-    std::uint32_t m_hiUnit = 0;   // end of the free middle; contexts grow down from here
-    std::uint32_t m_reserve = 0;  // start of the held-back reserve, 0 once released
+    std::uint32_t m_loUnit = 0;  // next free byte at the bottom
+    std::uint32_t m_hiUnit = 0;  // end of the free middle; contexts grow down from here
+    std::uint32_t m_reserve = 0; // start of the held-back reserve, 0 once released
     std::uint32_t m_freeList[IndexCount] = {};
 };
 

@@ -40,8 +40,8 @@ std::string Quoted(const std::string& name)
 
 EContainerError DamagedError(const std::string& source)
 {
-    return EContainerError(TContainerErrorKind::Damaged, "Sealed container " + Quoted(source) +
-                                                             " has been damaged or cut.");
+    return EContainerError(TContainerErrorKind::Damaged,
+                           "Sealed container " + Quoted(source) + " has been damaged or cut.");
 }
 
 // A read-only handle on a regular file (a pipe or a device is refused: one
@@ -50,7 +50,7 @@ class TInputFile final {
 public:
     explicit TInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
-        struct stat info{};
+        struct stat info {};
         if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
             close(m_fd);
             m_fd = -1;
@@ -73,12 +73,12 @@ public:
     // The permission bits of an output made from this file (never set-id or sticky).
     mode_t PermissionBits() const
     {
-        struct stat info{};
+        struct stat info {};
         return fstat(m_fd, &info) == 0 ? (info.st_mode & 0777) : 0600;
     }
     std::int64_t Size() const
     {
-        struct stat info{};
+        struct stat info {};
         return fstat(m_fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
     }
     // Reads until size bytes are in or the file ends; -1 on an error.
@@ -258,7 +258,8 @@ std::exception_ptr ReadRecord(TInputFile& input, TBlockJob& job, std::uint64_t i
             EContainerError(TContainerErrorKind::ReadFailed, "Cannot read from file " + Quoted(source)));
     const std::uint32_t length = LoadLe32(lengthField);
     const std::int64_t available = remaining - static_cast<std::int64_t>(kLengthSize);
-    if (length < kBlockSizeFieldSize + kTagSize || length > kBlockSizeFieldSize + MaxPayloadSize(blockSize) + kTagSize ||
+    if (length < kBlockSizeFieldSize + kTagSize ||
+        length > kBlockSizeFieldSize + MaxPayloadSize(blockSize) + kTagSize ||
         static_cast<std::int64_t>(length) > available)
         return std::make_exception_ptr(DamagedError(source));
     const bool final = static_cast<std::int64_t>(length) == available;
@@ -279,12 +280,14 @@ void CheckHeader(THeaderVerdict verdict, const THeader& header, const std::strin
     case THeaderVerdict::Ok:
         return;
     case THeaderVerdict::NotSealed:
-        Fail(TContainerErrorKind::InvalidHeader, "File ", source, " is not a sealed container file or has invalid header.");
+        Fail(TContainerErrorKind::InvalidHeader, "File ", source,
+             " is not a sealed container file or has invalid header.");
     case THeaderVerdict::UnknownVersion:
         Fail(TContainerErrorKind::InvalidHeader, "Sealed container ", source,
              " has a format version that this program cannot read.");
     case THeaderVerdict::Damaged:
-        Fail(TContainerErrorKind::Damaged, "Sealed container ", source, " has been damaged: its header fails its checksum.");
+        Fail(TContainerErrorKind::Damaged, "Sealed container ", source,
+             " has been damaged: its header fails its checksum.");
     case THeaderVerdict::Invalid:
         Fail(TContainerErrorKind::InvalidHeader, "Sealed container ", source, " has an invalid header.");
     case THeaderVerdict::BeyondLimits:
@@ -406,7 +409,8 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
     if (got < 0 || size < 0)
         Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
     if (got < static_cast<std::int64_t>(kHeaderSize)) {
-        if (got >= static_cast<std::int64_t>(sizeof kMagic) && std::memcmp(headerBytes.data(), kMagic, sizeof kMagic) == 0)
+        if (got >= static_cast<std::int64_t>(sizeof kMagic) &&
+            std::memcmp(headerBytes.data(), kMagic, sizeof kMagic) == 0)
             throw DamagedError(source); // cut inside the header
         CheckHeader(THeaderVerdict::NotSealed, {}, source);
     }

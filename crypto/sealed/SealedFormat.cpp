@@ -143,14 +143,14 @@ bool DeriveKeys(std::string_view password, const THeaderBytes& header, TKeys& ke
     if (pages > 0 && pageSize > 0 &&
         static_cast<std::uint64_t>(params.memoryKiB) * 1024 >
             static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2) {
-        reason = "it needs " + std::to_string(params.memoryKiB / 1024) +
-                 " MiB of memory, more than half of this machine's";
+        reason =
+            "it needs " + std::to_string(params.memoryKiB / 1024) + " MiB of memory, more than half of this machine's";
         return false;
     }
     TSecret<32> master;
-    const int result = argon2id_hash_raw(params.passes, params.memoryKiB, params.lanes, password.data(),
-                                         password.size(), header.data() + 28, kSaltSize, master.bytes.data(),
-                                         master.bytes.size());
+    const int result =
+        argon2id_hash_raw(params.passes, params.memoryKiB, params.lanes, password.data(), password.size(),
+                          header.data() + 28, kSaltSize, master.bytes.data(), master.bytes.size());
     if (result != ARGON2_OK) {
         reason = argon2_error_message(result);
         return false;
@@ -241,7 +241,8 @@ bool TRecordCipher::Open(std::uint64_t index, bool final, std::uint8_t* data, st
     std::array<std::uint8_t, kTagSize> tag{};
     std::memcpy(tag.data(), data + textSize, kTagSize);
     return context && EVP_DecryptInit_ex2(context.get(), m_cipher, m_key.data(), nonce.data(), nullptr) == 1 &&
-           EVP_DecryptUpdate(context.get(), nullptr, &ignored, m_header.data(), static_cast<int>(m_header.size())) == 1 &&
+           EVP_DecryptUpdate(context.get(), nullptr, &ignored, m_header.data(), static_cast<int>(m_header.size())) ==
+               1 &&
            UpdateAll(context.get(), false, data, data, textSize) &&
            EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1 &&
            EVP_DecryptFinal_ex(context.get(), data + textSize, &ignored) == 1;

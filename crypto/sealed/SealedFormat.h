@@ -68,11 +68,11 @@ THeaderBytes EncodeHeader(const THeader& header);
 
 enum class THeaderVerdict {
     Ok,
-    NotSealed,          // no magic, or too short for a header
-    UnknownVersion,     // a version this reader does not know
-    Damaged,            // the digest does not match
-    Invalid,            // a field out of its range (KDF, method, reserved, block size)
-    BeyondLimits,       // Argon2id parameters beyond what this program takes
+    NotSealed,      // no magic, or too short for a header
+    UnknownVersion, // a version this reader does not know
+    Damaged,        // the digest does not match
+    Invalid,        // a field out of its range (KDF, method, reserved, block size)
+    BeyondLimits,   // Argon2id parameters beyond what this program takes
 };
 
 // Checks in this order: magic, version, digest, fields, limits.

@@ -154,7 +154,7 @@ private:
         m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (m_fd < 0)
             return Fail(errno, "cannot be opened");
-        struct stat now{};
+        struct stat now {};
         if (::fstat(m_fd, &now) != 0)
             return Fail(errno, "cannot be examined");
         if (!m_examined) {
@@ -176,7 +176,7 @@ private:
     bool m_keepOpen = true;
     bool m_examined = false;
     std::int64_t m_size = 0;
-    struct stat m_stat{};
+    struct stat m_stat {};
     int m_error = 0;
     const char* m_reason = "";
 };

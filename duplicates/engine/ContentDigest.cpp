@@ -36,10 +36,7 @@ public:
         return std::make_unique<EvpContentDigest>(std::move(context));
     }
 
-    void Update(const unsigned char* data, std::size_t size) override
-    {
-        EVP_DigestUpdate(m_context.get(), data, size);
-    }
+    void Update(const unsigned char* data, std::size_t size) override { EVP_DigestUpdate(m_context.get(), data, size); }
 
     std::string Text() const override
     {

@@ -36,7 +36,8 @@ struct TimeAndAttributes {
 struct TimeAndAttributesHash {
     std::size_t operator()(const TimeAndAttributes& key) const noexcept
     {
-        return std::hash<std::int64_t>()(key.Time) ^ (std::hash<std::uint32_t>()(key.Attributes) * 0x9E3779B97F4A7C15ULL);
+        return std::hash<std::int64_t>()(key.Time) ^
+               (std::hash<std::uint32_t>()(key.Attributes) * 0x9E3779B97F4A7C15ULL);
     }
 };
 
@@ -338,7 +339,8 @@ TDuplicateFinder::RunResult TDuplicateFinder::CompareSizeRun(const TCandidateLis
     paths.reserve(toRead.size());
     for (const std::size_t id : toRead)
         paths.push_back(list.Path(entries[id]));
-    TContentClasses contents = CompareContents(paths, entries[run.Begin].Size, m_options.DigestMethod, m_makeDigest, stop);
+    TContentClasses contents =
+        CompareContents(paths, entries[run.Begin].Size, m_options.DigestMethod, m_makeDigest, stop);
     result.Complete = contents.Complete;
     result.FilesRead = contents.FilesOpened;
     result.BytesRead = contents.BytesRead;
@@ -365,8 +367,7 @@ TDuplicateFinder::RunResult TDuplicateFinder::CompareSizeRun(const TCandidateLis
 }
 
 bool TDuplicateFinder::PlaceRun(const TCandidateList& list, const std::vector<TCandidateEntry>& entries,
-                                const SizeRun& run,
-                                const RunResult& result, TDuplicateGroups& groups, bool afterCancel)
+                                const SizeRun& run, const RunResult& result, TDuplicateGroups& groups, bool afterCancel)
 {
     m_filesRead += result.FilesRead;
     m_bytesRead += result.BytesRead;
@@ -378,15 +379,15 @@ bool TDuplicateFinder::PlaceRun(const TCandidateList& list, const std::vector<TC
         const TCandidateEntry& first = entries[members.front()];
         // One key per content of this size: a content split by the criteria
         // still makes one group, as its digest did in the walk.
-        const std::string key = SizeKey(first.Size) + ":" + std::to_string(run.Begin) + ":" +
-                                std::to_string(result.ContentOf[c]);
+        const std::string key =
+            SizeKey(first.Size) + ":" + std::to_string(run.Begin) + ":" + std::to_string(result.ContentOf[c]);
         const std::string& digest = result.Digests[result.ContentOf[c]];
         for (std::size_t k = 1; k < members.size(); ++k) {
             if (!afterCancel && m_run.Cancelled())
                 return false;
             const TCandidateEntry& later = entries[members[k]];
-            if (groups.Place(key, digest, first.Size, members.front(), list.Path(first), members[k],
-                             list.Path(later)) > 0 &&
+            if (groups.Place(key, digest, first.Size, members.front(), list.Path(first), members[k], list.Path(later)) >
+                    0 &&
                 m_events.Found)
                 m_events.Found(groups.FileCount());
         }
@@ -404,9 +405,8 @@ std::vector<std::vector<std::size_t>> TDuplicateFinder::PartitionByCriteria(cons
     // Names first: a file whose name differs is passed over before its times
     // or attributes are read.
     if (m_options.SameFileName)
-        classes = PartitionBy<std::string>(classes, [&](std::size_t id) -> std::optional<std::string> {
-            return std::string(list.Name(entries[id]));
-        });
+        classes = PartitionBy<std::string>(
+            classes, [&](std::size_t id) -> std::optional<std::string> { return std::string(list.Name(entries[id])); });
     if (m_options.SameFileDate || m_options.SameAttributes)
         classes = PartitionBy<TimeAndAttributes, TimeAndAttributesHash>(
             classes, [&](std::size_t id) -> std::optional<TimeAndAttributes> {

@@ -87,8 +87,8 @@ private:
     bool AddListing(const TFolderListing& listing, TCandidateList& list);
     struct RunResult;
 
-    RunResult CompareSizeRun(const TCandidateList& list, const std::vector<TCandidateEntry>& entries, const SizeRun& run,
-                             const std::function<bool()>& stop) const;
+    RunResult CompareSizeRun(const TCandidateList& list, const std::vector<TCandidateEntry>& entries,
+                             const SizeRun& run, const std::function<bool()>& stop) const;
     std::vector<std::vector<std::size_t>> PartitionByCriteria(const TCandidateList& list,
                                                               const std::vector<TCandidateEntry>& entries,
                                                               std::vector<std::size_t> run) const;
@@ -96,8 +96,7 @@ private:
     // After a cancel, the finished classes of the run stopped midway are
     // placed all the same.
     bool PlaceRun(const TCandidateList& list, const std::vector<TCandidateEntry>& entries, const SizeRun& run,
-                  const RunResult& result,
-                  TDuplicateGroups& groups, bool afterCancel);
+                  const RunResult& result, TDuplicateGroups& groups, bool afterCancel);
     void ReportProgress(std::size_t done);
 
     TDuplicateOptions m_options;

@@ -6,9 +6,8 @@
 
 namespace dorvane {
 
-int TDuplicateGroups::Place(const std::string& key, const std::string& digest, std::int64_t size,
-                            std::size_t firstId, const std::string& firstPath,
-                            std::size_t laterId, const std::string& laterPath)
+int TDuplicateGroups::Place(const std::string& key, const std::string& digest, std::int64_t size, std::size_t firstId,
+                            const std::string& firstPath, std::size_t laterId, const std::string& laterPath)
 {
     auto [it, created] = m_groupByKey.try_emplace(key, m_groups.size());
     const std::size_t group = it->second;

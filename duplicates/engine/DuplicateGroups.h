@@ -34,9 +34,8 @@ public:
     // that key, creating it on top (with the digest as its text) when there is
     // none. A file already in the group is not added again. Returns the number
     // of file rows added.
-    int Place(const std::string& key, const std::string& digest, std::int64_t size,
-              std::size_t firstId, const std::string& firstPath,
-              std::size_t laterId, const std::string& laterPath);
+    int Place(const std::string& key, const std::string& digest, std::int64_t size, std::size_t firstId,
+              const std::string& firstPath, std::size_t laterId, const std::string& laterPath);
 
     std::size_t FileCount() const { return m_fileCount; }
     std::size_t GroupCount() const { return m_groups.size(); }

@@ -48,7 +48,7 @@ TFolderListing ListFolder(const std::string& folder, std::vector<std::string>* s
             subfolders->push_back(entry.name);
         if (entry.kind != EntryKind::File)
             continue;
-        struct stat st{};
+        struct stat st {};
         const bool examined = handle.get() >= 0 ? ::fstatat(handle.get(), entry.name.c_str(), &st, 0) == 0
                                                 : ::stat((folder + entry.name).c_str(), &st) == 0;
         if (examined && S_ISREG(st.st_mode))
@@ -94,7 +94,7 @@ void TFolderWalk::Walk(std::string root)
     // act on (a trash folder ticked itself is still walked).
     const std::string homeTrash = HomeTrashFolder();
     const std::function<bool(const std::string&, const std::string&)> isTrash = [&homeTrash](const std::string& folder,
-                                                                                           const std::string& name) {
+                                                                                             const std::string& name) {
         const bool numbered = name.size() > 7 && name.compare(0, 7, ".Trash-") == 0 &&
                               name.find_first_not_of("0123456789", 7) == std::string::npos;
         return name == ".Trash" || numbered || folder + name + "/" == homeTrash;

@@ -52,8 +52,8 @@ private:
 std::optional<TReplaceResult> CheckPair(const std::string& duplicate, const TFileStamp& duplicateStamp,
                                         const std::string& kept, const TFileStamp& keptStamp)
 {
-    struct stat dup{};
-    struct stat keep{};
+    struct stat dup {};
+    struct stat keep {};
     if (lstat(duplicate.c_str(), &dup) != 0)
         return SystemRefused("the file cannot be examined", errno);
     if (lstat(kept.c_str(), &keep) != 0)

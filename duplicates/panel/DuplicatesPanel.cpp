@@ -161,9 +161,10 @@ void TDuplicatesPanel::BuildPage1()
 {
     TrsPanelDuplicates1 = AddPage(QStringLiteral("TrsPanelDuplicates1"));
     QVBoxLayout* page = PageLayout(TrsPanelDuplicates1);
-    QVBoxLayout* folders = AddSection(page, QStringLiteral("1"), QStringLiteral("Suchbereiche"),
-                                      QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Ordner, die in den "
-                                                     "Suchvorgang mit einbezogen werden sollen:"));
+    QVBoxLayout* folders =
+        AddSection(page, QStringLiteral("1"), QStringLiteral("Suchbereiche"),
+                   QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Ordner, die in den "
+                                  "Suchvorgang mit einbezogen werden sollen:"));
     JamShellTreeDuplicates = new TFolderTree(QStringLiteral("JamShellTreeDuplicates"), false);
     folders->addWidget(JamShellTreeDuplicates, 1);
     page->setStretchFactor(page->itemAt(0)->widget(), 1);
@@ -183,12 +184,14 @@ void TDuplicatesPanel::BuildPage2()
     FlatCheckBoxDuplicatesFilename =
         MakeCheckBox(QStringLiteral("FlatCheckBoxDuplicatesFilename"), QStringLiteral("Dateiname identisch"));
     grid->addWidget(FlatCheckBoxDuplicatesFilename, 0, 0, Qt::AlignTop);
-    grid->addWidget(MakeHint(QStringLiteral("Identifiziert nur Dateien mit gleichem Dateinamen als Dateiduplikate.")), 0, 1);
+    grid->addWidget(MakeHint(QStringLiteral("Identifiziert nur Dateien mit gleichem Dateinamen als Dateiduplikate.")),
+                    0, 1);
 
     FlatCheckBoxDuplicatesFiledate =
         MakeCheckBox(QStringLiteral("FlatCheckBoxDuplicatesFiledate"), QStringLiteral("Dateidatum identisch"));
     grid->addWidget(FlatCheckBoxDuplicatesFiledate, 1, 0, Qt::AlignTop);
-    grid->addWidget(MakeHint(QStringLiteral("Identifiziert nur Dateien mit gleichem Dateidatum als Dateiduplikate.")), 1, 1);
+    grid->addWidget(MakeHint(QStringLiteral("Identifiziert nur Dateien mit gleichem Dateidatum als Dateiduplikate.")),
+                    1, 1);
 
     grid->addWidget(new QLabel(QStringLiteral("Datum vergleichen:")), 2, 0);
     FlatComboBoxDuplicatesFiledate = MakeComboBox(
@@ -196,8 +199,8 @@ void TDuplicatesPanel::BuildPage2()
         {QStringLiteral("Änderungsdatum"), QStringLiteral("Erstellungsdatum"), QStringLiteral("Zugriffsdatum")}, 0);
     grid->addWidget(FlatComboBoxDuplicatesFiledate, 2, 1, Qt::AlignLeft);
 
-    FlatCheckBoxDuplicatesFileattributes =
-        MakeCheckBox(QStringLiteral("FlatCheckBoxDuplicatesFileattributes"), QStringLiteral("Dateiattribute identisch"));
+    FlatCheckBoxDuplicatesFileattributes = MakeCheckBox(QStringLiteral("FlatCheckBoxDuplicatesFileattributes"),
+                                                        QStringLiteral("Dateiattribute identisch"));
     grid->addWidget(FlatCheckBoxDuplicatesFileattributes, 3, 0, Qt::AlignTop);
     grid->addWidget(
         MakeHint(QStringLiteral("Identifiziert nur Dateien mit gleichen Dateiattributen als Dateiduplikate.")), 3, 1);
@@ -212,15 +215,17 @@ void TDuplicatesPanel::BuildPage2()
     grid->addWidget(FlatComboBoxDuplicatesFilesize, 4, 1, Qt::AlignLeft);
     options->addLayout(grid);
 
-    QVBoxLayout* method = AddSection(page, QStringLiteral("3"), QStringLiteral("Inhaltsvergleich"),
-                                     QStringLiteral("Wählen Sie bitte eine der verfügbaren Methoden zur Identifizierung "
-                                                    "gleicher Dateiinhalte."));
+    QVBoxLayout* method =
+        AddSection(page, QStringLiteral("3"), QStringLiteral("Inhaltsvergleich"),
+                   QStringLiteral("Wählen Sie bitte eine der verfügbaren Methoden zur Identifizierung "
+                                  "gleicher Dateiinhalte."));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Prüfverfahren:")));
-    FlatComboBoxDuplicatesMethod = MakeComboBox(QStringLiteral("FlatComboBoxDuplicatesMethod"),
-                                                {QStringLiteral("CRC32 (32 Bit)"), QStringLiteral("MD5 (128 Bit)"),
-                                                 QStringLiteral("SHA-1 (160 Bit)"), QStringLiteral("SHA-256 (256 Bit)")},
-                                                1);
+    FlatComboBoxDuplicatesMethod =
+        MakeComboBox(QStringLiteral("FlatComboBoxDuplicatesMethod"),
+                     {QStringLiteral("CRC32 (32 Bit)"), QStringLiteral("MD5 (128 Bit)"),
+                      QStringLiteral("SHA-1 (160 Bit)"), QStringLiteral("SHA-256 (256 Bit)")},
+                     1);
     row->addWidget(FlatComboBoxDuplicatesMethod);
     row->addStretch(1);
     method->addLayout(row);
@@ -286,21 +291,26 @@ void TDuplicatesPanel::BuildPopupMenu()
     GewhlteDateien1 = addAction(QStringLiteral("GewhlteDateien1"), MenuHeaderText(0), nullptr);
     GewhlteDateien1->setEnabled(false);
     PopupActionBarDuplicates->addSeparator();
-    MenuItem10 = addAction(QStringLiteral("MenuItem10"), QStringLiteral("&Ausführen"), &TDuplicatesPanel::MenuItem10Click);
+    MenuItem10 =
+        addAction(QStringLiteral("MenuItem10"), QStringLiteral("&Ausführen"), &TDuplicatesPanel::MenuItem10Click);
     PopupActionBarDuplicates->addSeparator();
-    MenuItem12 = addAction(QStringLiteral("MenuItem12"), QStringLiteral("&Kopieren"), &TDuplicatesPanel::MenuItem12Click);
-    MenuItem13 = addAction(QStringLiteral("MenuItem13"), QStringLiteral("&Löschen"), &TDuplicatesPanel::MenuItem13Click);
+    MenuItem12 =
+        addAction(QStringLiteral("MenuItem12"), QStringLiteral("&Kopieren"), &TDuplicatesPanel::MenuItem12Click);
+    MenuItem13 =
+        addAction(QStringLiteral("MenuItem13"), QStringLiteral("&Löschen"), &TDuplicatesPanel::MenuItem13Click);
     PopupActionBarDuplicates->addSeparator();
-    MenuItemKeepNewest = addAction(QStringLiteral("MenuItemKeepNewest"), QStringLiteral("Alle außer der neuesten markieren"),
-                                   &TDuplicatesPanel::MenuItemKeepNewestClick);
-    MenuItemKeepOldest = addAction(QStringLiteral("MenuItemKeepOldest"), QStringLiteral("Alle außer der ältesten markieren"),
-                                   &TDuplicatesPanel::MenuItemKeepOldestClick);
-    MenuItemHardLink = addAction(QStringLiteral("MenuItemHardLink"),
-                                 QStringLiteral("Durch Hardlink auf die behaltene Datei ersetzen"),
-                                 &TDuplicatesPanel::MenuItemHardLinkClick);
-    MenuItemShareData = addAction(QStringLiteral("MenuItemShareData"),
-                                  QStringLiteral("Speicherplatz mit der behaltenen Datei teilen"),
-                                  &TDuplicatesPanel::MenuItemShareDataClick);
+    MenuItemKeepNewest =
+        addAction(QStringLiteral("MenuItemKeepNewest"), QStringLiteral("Alle außer der neuesten markieren"),
+                  &TDuplicatesPanel::MenuItemKeepNewestClick);
+    MenuItemKeepOldest =
+        addAction(QStringLiteral("MenuItemKeepOldest"), QStringLiteral("Alle außer der ältesten markieren"),
+                  &TDuplicatesPanel::MenuItemKeepOldestClick);
+    MenuItemHardLink =
+        addAction(QStringLiteral("MenuItemHardLink"), QStringLiteral("Durch Hardlink auf die behaltene Datei ersetzen"),
+                  &TDuplicatesPanel::MenuItemHardLinkClick);
+    MenuItemShareData =
+        addAction(QStringLiteral("MenuItemShareData"), QStringLiteral("Speicherplatz mit der behaltenen Datei teilen"),
+                  &TDuplicatesPanel::MenuItemShareDataClick);
     PopupActionBarDuplicates->addSeparator();
     Ordnerffnen2 = addAction(QStringLiteral("Ordnerffnen2"), QStringLiteral("&Ordner öffnen"),
                              &TDuplicatesPanel::Ordnerffnen2Click);
@@ -372,8 +382,8 @@ TDuplicateOptions TDuplicatesPanel::ReadOptions() const
 
 std::vector<QAction*> TDuplicatesPanel::RowActions() const
 {
-    return {MenuItem10, MenuItem12, MenuItem13, MenuItemKeepNewest, MenuItemKeepOldest, MenuItemHardLink,
-            MenuItemShareData, Ordnerffnen2};
+    return {MenuItem10,         MenuItem12,       MenuItem13,        MenuItemKeepNewest,
+            MenuItemKeepOldest, MenuItemHardLink, MenuItemShareData, Ordnerffnen2};
 }
 
 void TDuplicatesPanel::FindDuplicates()
@@ -602,7 +612,8 @@ void TDuplicatesPanel::MenuItem12Click()
         CopyFilesToClipboard(paths);
 }
 
-std::unordered_set<const QTreeWidgetItem*> TDuplicatesPanel::GroupsToSpare(const std::vector<QTreeWidgetItem*>& confirmed)
+std::unordered_set<const QTreeWidgetItem*>
+TDuplicatesPanel::GroupsToSpare(const std::vector<QTreeWidgetItem*>& confirmed)
 {
     std::unordered_map<const QTreeWidgetItem*, int> tickedPerGroup;
     for (const QTreeWidgetItem* row : confirmed)
@@ -728,8 +739,9 @@ void TDuplicatesPanel::ReplaceTicked(bool hardLink)
             if (!IsTicked(group->child(f)))
                 kept = group->child(f);
         if (kept == nullptr) {
-            SetResult(row, false, QStringLiteral("Alle Dateien der Gruppe sind markiert; eine muss unmarkiert "
-                                                 "bleiben, die behalten wird."));
+            SetResult(row, false,
+                      QStringLiteral("Alle Dateien der Gruppe sind markiert; eine muss unmarkiert "
+                                     "bleiben, die behalten wird."));
             continue;
         }
         const std::optional<TFileStamp> stamp = RowStamp(row);
@@ -744,8 +756,9 @@ void TDuplicatesPanel::ReplaceTicked(bool hardLink)
         }
         if (result.Ok) {
             SetRowStamp(row, StampOf(ItemPath(row)));
-            SetResult(row, true, hardLink ? QStringLiteral("Durch Hardlink ersetzt.")
-                                          : QStringLiteral("Speicherplatz mit der behaltenen Datei geteilt."));
+            SetResult(row, true,
+                      hardLink ? QStringLiteral("Durch Hardlink ersetzt.")
+                               : QStringLiteral("Speicherplatz mit der behaltenen Datei geteilt."));
             row->setCheckState(0, Qt::Unchecked);
         } else {
             SetResult(row, false, ReplaceFailureText(result));

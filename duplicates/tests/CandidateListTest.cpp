@@ -17,8 +17,9 @@ TEST(DuplicatesData, SizeKeyHasTwentyDigitsSoTextOrderIsSizeOrder)
 TEST(DuplicatesData, GroupSizeTextRoundsDownButShowsOneKilobyteForSmallFiles)
 {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "0 KB"},    {1, "1 KB"},    {500, "1 KB"},    {1023, "1 KB"},           {1024, "1 KB"},
-        {2047, "1 KB"}, {2048, "2 KB"}, {1048576, "1024 KB"}, {5000000000LL, "4882812 KB"},
+        {0, "0 KB"},    {1, "1 KB"},          {500, "1 KB"},
+        {1023, "1 KB"}, {1024, "1 KB"},       {2047, "1 KB"},
+        {2048, "2 KB"}, {1048576, "1024 KB"}, {5000000000LL, "4882812 KB"},
     };
     for (const auto& [size, text] : cases)
         EXPECT_EQ(GroupSizeText(size), text) << size;
@@ -42,9 +43,12 @@ TEST(DuplicateOptions, CandidateRule)
         bool candidate;
     };
     const Case cases[] = {
-        {true, 1048575, true, 1048575, false}, {true, 1048575, true, 1048576, true},
-        {true, 1048575, false, 0, false},      {false, 0, true, 0, false},
-        {false, 0, false, 0, true},            {false, 0, true, 1, true},
+        {true, 1048575, true, 1048575, false},
+        {true, 1048575, true, 1048576, true},
+        {true, 1048575, false, 0, false},
+        {false, 0, true, 0, false},
+        {false, 0, false, 0, true},
+        {false, 0, true, 1, true},
         {true, 0, false, 0, false}, // a minimum of 0 still wants a larger file
     };
     for (const Case& c : cases) {

@@ -262,10 +262,10 @@ TEST(FindDuplicates, AFileReachedTwiceIsListedOnce)
     std::filesystem::create_symlink(a, dir / "d2/link-to-a");
 
     const std::vector<std::vector<std::string>> selections = {
-        {dir / "d1/*", a},             // a file entry inside a folder entry
-        {a, other, dir / "d1/b"},      // file entries of d1 separated by another folder's
-        {dir / "d1/*", dir / "d1/*"},  // one folder ticked twice
-        {dir / "d1/*", dir / "d2/*"},  // the link and its target
+        {dir / "d1/*", a},            // a file entry inside a folder entry
+        {a, other, dir / "d1/b"},     // file entries of d1 separated by another folder's
+        {dir / "d1/*", dir / "d1/*"}, // one folder ticked twice
+        {dir / "d1/*", dir / "d2/*"}, // the link and its target
     };
     for (const auto& selection : selections) {
         const TDuplicateResult result = Find(selection);
@@ -294,7 +294,7 @@ TEST(FindDuplicates, AFileWhoseStartDiffersIsNotReadToItsEnd)
     const std::string start(size - 4, 's');
     const std::string a = dir.write("a", start + "same");
     const std::string b = dir.write("b", start + "same");
-    dir.write("c", start + "diff");               // same start, other end
+    dir.write("c", start + "diff");                 // same start, other end
     dir.write("d", "t" + start.substr(1) + "same"); // other start
 
     const TDuplicateResult result = Find({dir.path() + "*"});
@@ -416,7 +416,9 @@ struct CancellingDigestFactory {
 
 class CancellingDigest final : public TContentDigest {
 public:
-    CancellingDigest(std::unique_ptr<TContentDigest> inner, bool* cancel) : m_inner(std::move(inner)), m_cancel(cancel) {}
+    CancellingDigest(std::unique_ptr<TContentDigest> inner, bool* cancel) : m_inner(std::move(inner)), m_cancel(cancel)
+    {
+    }
     void Update(const unsigned char* data, std::size_t size) override { m_inner->Update(data, size); }
     std::string Text() const override
     {
@@ -467,7 +469,9 @@ TEST(FindDuplicates, AnExceptionOfTheComparisonReachesTheCaller)
     TempDir dir;
     dir.write("a", "abc");
     dir.write("b", "abc");
-    const TDigestFactory failing = [](int) -> std::unique_ptr<TContentDigest> { throw std::runtime_error("no memory"); };
+    const TDigestFactory failing = [](int) -> std::unique_ptr<TContentDigest> {
+        throw std::runtime_error("no memory");
+    };
     for (const unsigned workers : {0u, 2u}) {
         TDuplicateFinder finder(AllFiles(), RunControl{}, {}, failing);
         finder.SetWorkerThreads(workers);
@@ -540,8 +544,8 @@ TEST(FindDuplicates, EventsReportGroupsAndCountsInStepAndProgressStaysInRange)
     TDuplicateFinder finder(AllFiles(), run, events);
     finder.FindDuplicates({dir.path() + "*"});
 
-    EXPECT_EQ(log, (Rows{"identify 5", "group 0 1 KB", "file 0 y1", "file 0 y0", "found 2", "group 1 1 KB",
-                         "file 1 x2", "file 1 x1", "found 4", "file 1 x0", "found 5"}));
+    EXPECT_EQ(log, (Rows{"identify 5", "group 0 1 KB", "file 0 y1", "file 0 y0", "found 2", "group 1 1 KB", "file 1 x2",
+                         "file 1 x1", "found 4", "file 1 x0", "found 5"}));
     EXPECT_EQ(lastTotal, 3);
     EXPECT_EQ(lastDone, 3);
 }
@@ -653,9 +657,8 @@ TEST(FindDuplicates, MatchesThePairwiseWalkOnRandomTrees)
                 c = static_cast<char>('a' + random() % 2);
             if (longFile)
                 content.insert(0, std::string(70 * 1024, 'p'));
-            const std::string path = dir.write(std::string(folders[random() % 4]) + std::to_string(i % 7) + "/" +
-                                                   names[random() % 5],
-                                               content);
+            const std::string path = dir.write(
+                std::string(folders[random() % 4]) + std::to_string(i % 7) + "/" + names[random() % 5], content);
             SetFileLastWriteTime(path, 133000000000000000LL + static_cast<FileTime>(random() % 2));
             if (random() % 4 == 0)
                 SetFileAttributes(path, kAttrReadOnly);

@@ -254,9 +254,7 @@ private slots:
         QVERIFY(TestHooks().shownMessages[0].contains(QStringLiteral("in den Papierkorb verschoben")));
         QVERIFY(!dorvane::FileExists(*m_dir / "two/deeper/c.dat"));
         // The trash is the test program's own; earlier tests may have filled it.
-        const auto inTrash = [this] {
-            return std::distance(std::filesystem::directory_iterator(TrashFiles()), {});
-        };
+        const auto inTrash = [this] { return std::distance(std::filesystem::directory_iterator(TrashFiles()), {}); };
         const auto trashed = inTrash();
         QVERIFY(trashed >= 1);
 
@@ -299,8 +297,9 @@ private slots:
         Tick(1, 0);
         TestHooks().answers.push_back(QMessageBox::Yes);
         // Ticked before the files go, after the question was answered.
-        connect(Tree()->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { Tick(0, 0); },
-                Qt::SingleShotConnection);
+        connect(
+            Tree()->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { Tick(0, 0); },
+            Qt::SingleShotConnection);
         m_panel->MenuItem13->trigger();
         QVERIFY(!dorvane::FileExists(*m_dir / "two/deeper/c.dat"));
         QVERIFY(dorvane::FileExists(*m_dir / "two/y.dat"));
@@ -358,7 +357,7 @@ private slots:
     void replacingAFileChangedSinceTheSearchIsRefused()
     {
         Search();
-        Tick(1, 0); // c.dat
+        Tick(1, 0);                              // c.dat
         m_dir->write("two/deeper/c.dat", "abd"); // same size, other bytes
         TestHooks().answers.push_back(QMessageBox::Yes);
         m_panel->MenuItemHardLink->trigger();
@@ -389,7 +388,8 @@ private slots:
         QVERIFY(row != nullptr);
         row->setCheckState(0, Qt::Checked);
         m_panel->MenuItem10->trigger();
-        const QString url = QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(m_dir->path()).toPercentEncoding("/")) +
+        const QString url = QStringLiteral("file://") +
+                            QString::fromLatin1(QByteArray::fromStdString(m_dir->path()).toPercentEncoding("/")) +
                             QStringLiteral("odd/%FF%FE.dat");
         QCOMPARE(TestHooks().shellOpened, (QStringList{url}));
         TestHooks().shellOpened.clear();

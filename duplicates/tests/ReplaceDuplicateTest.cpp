@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ TFileStamp Stamp(const std::string& path)
 
 ino_t InodeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     lstat(path.c_str(), &st);
     return st.st_ino;
 }
@@ -97,7 +97,7 @@ TEST(ReplaceDuplicate, RefusesALinkAtTheDuplicatesName)
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     const TReplaceResult result = ReplaceWithHardLink(link, Stamp(link), kept, Stamp(kept));
     EXPECT_FALSE(result.Ok);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
@@ -108,13 +108,15 @@ TEST(ReplaceDuplicate, RefusesAKeptFileOnAnotherFileSystem)
 {
     TempDir dir;
     char pattern[] = "/dev/shm/dorvane-test-XXXXXX";
-    struct stat here{};
-    struct stat there{};
+    struct stat here {};
+    struct stat there {};
     if (stat(dir.path().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev ||
         mkdtemp(pattern) == nullptr)
         GTEST_SKIP() << "no second file system beside the temporary folder";
     const std::string other = std::string(pattern) + "/kept";
-    { std::ofstream(other) << "content"; }
+    {
+        std::ofstream(other) << "content";
+    }
     const std::string duplicate = dir.write("copy", "content");
     for (const bool share : {false, true}) {
         const TReplaceResult result = share ? ShareDataWithKept(duplicate, Stamp(duplicate), other, Stamp(other))
@@ -141,7 +143,7 @@ TEST(ShareDataWithKept, SharesTheBlocksWhereTheFileSystemCan)
     ASSERT_TRUE(result.Ok) << result.Reason;
     EXPECT_NE(InodeOf(duplicate), InodeOf(kept)); // both names and their metadata stay
     EXPECT_EQ(TempDir::read(duplicate), data);
-    struct stat st{};
+    struct stat st {};
     stat(duplicate.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

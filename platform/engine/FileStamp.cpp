@@ -33,7 +33,7 @@ bool TFileStamp::SameFileUnchanged(const TFileStamp& other) const
 
 std::optional<TFileStamp> StampOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
         return std::nullopt;
     return FromStat(st);
@@ -41,7 +41,7 @@ std::optional<TFileStamp> StampOf(const std::string& path)
 
 std::optional<TFileStamp> StampOfDescriptor(int fd)
 {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0)
         return std::nullopt;
     return FromStat(st);

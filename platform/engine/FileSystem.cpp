@@ -160,7 +160,7 @@ bool ChmodNoFollow(const std::string& path, mode_t mode)
     if (errno != ENOTSUP && errno != ENOSYS)
         return false;
     // Without /proc the C library cannot tell; a link is refused by hand.
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
         return false;
     if (S_ISLNK(st.st_mode)) {
@@ -186,7 +186,7 @@ bool WriteXattrAsOwner(const std::string& path, const char* name, const std::str
     if (errno != EACCES && errno != EPERM)
         return false;
     const int refusal = errno;
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & S_IWUSR)) {
         errno = refusal;
         return false;
@@ -273,18 +273,23 @@ std::vector<DirEntry> ListDirectory(const std::string& folder, std::string_view 
         EntryKind kind = EntryKind::Other;
         unsigned char type = de->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat st{};
+            struct stat st {};
             if (fstatat(dirFd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+                type = S_ISDIR(st.st_mode)   ? DT_DIR
+                       : S_ISREG(st.st_mode) ? DT_REG
+                       : S_ISLNK(st.st_mode) ? DT_LNK
+                                             : DT_UNKNOWN;
         }
         if (type == DT_REG) {
             kind = EntryKind::File;
         } else if (type == DT_DIR) {
             kind = EntryKind::Directory;
         } else if (type == DT_LNK) {
-            struct stat st{};
+            struct stat st {};
             if (fstatat(dirFd, de->d_name, &st, 0) == 0)
-                kind = S_ISDIR(st.st_mode) ? EntryKind::LinkToDirectory : S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+                kind = S_ISDIR(st.st_mode)   ? EntryKind::LinkToDirectory
+                       : S_ISREG(st.st_mode) ? EntryKind::File
+                                             : EntryKind::Other;
         }
         if (what == ListWhat::FilesOnly && kind != EntryKind::File)
             continue;
@@ -315,7 +320,7 @@ std::vector<DirEntry> ListDirectory(const std::string& folder, std::string_view 
 
 std::optional<FileInfo> GetFileInfo(const std::string& path, bool noFollow)
 {
-    struct statx sx{};
+    struct statx sx {};
     const int flags = noFollow ? AT_SYMLINK_NOFOLLOW : 0;
     if (statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return std::nullopt;
@@ -351,19 +356,19 @@ std::optional<FileInfo> GetFileInfo(const std::string& path, bool noFollow)
 
 bool FileExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool FolderExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<std::int64_t> FileSize(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return static_cast<std::int64_t>(st.st_size);
@@ -386,7 +391,7 @@ bool SetFileAttributes(const std::string& path, std::uint32_t attrs, std::string
     };
     auto failWithErrno = [&fail] { return fail(std::strerror(errno)); };
 
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
         return failWithErrno();
     // The bits of a link would be those of its target, a file the caller
@@ -476,7 +481,7 @@ bool SetFileTimesOfDescriptor(int fd, const FileTimes& times)
 
 bool DeleteFilePlain(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
     if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)

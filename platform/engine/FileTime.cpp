@@ -92,8 +92,8 @@ SystemTime FileTimeToSystemTime(FileTime ft)
 std::optional<FileTime> SystemTimeToFileTime(const SystemTime& st)
 {
     if (st.year < 1601 || st.year > 30827 || st.month < 1 || st.month > 12 || st.day < 1 ||
-        st.day > DaysInMonth(st.year, st.month) || st.hour < 0 || st.hour > 23 || st.minute < 0 ||
-        st.minute > 59 || st.second < 0 || st.second > 59 || st.milliseconds < 0 || st.milliseconds > 999)
+        st.day > DaysInMonth(st.year, st.month) || st.hour < 0 || st.hour > 23 || st.minute < 0 || st.minute > 59 ||
+        st.second < 0 || st.second > 59 || st.milliseconds < 0 || st.milliseconds > 999)
         return std::nullopt;
     const std::int64_t days = DaysFromCivil(st.year, static_cast<unsigned>(st.month), static_cast<unsigned>(st.day));
     const std::int64_t seconds = days * 86400 + st.hour * 3600 + st.minute * 60 + st.second;

@@ -13,9 +13,9 @@ using FileTime = std::int64_t;
 // Calendar fields of a moment, the layout the tools compose times from.
 struct SystemTime {
     int year = 1601;
-    int month = 1;       // 1..12
-    int dayOfWeek = 0;   // 0 = Sunday
-    int day = 1;         // 1..31
+    int month = 1;     // 1..12
+    int dayOfWeek = 0; // 0 = Sunday
+    int day = 1;       // 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;

@@ -16,8 +16,8 @@
 namespace dorvane {
 
 struct RunControl {
-    std::function<void()> pump;                                  // process pending window events
-    std::function<bool()> cancelled;                             // the tool's cancel flag
+    std::function<void()> pump;      // process pending window events
+    std::function<bool()> cancelled; // the tool's cancel flag
     std::function<void(std::int64_t done, std::int64_t total)> progress;
 
     void Pump() const

@@ -67,7 +67,7 @@ bool TSafeOutputFile::FailErrno(int error)
 bool TSafeOutputFile::ResolveDestination(const std::string& dest)
 {
     m_dest = dest;
-    struct stat link{};
+    struct stat link {};
     if (lstat(dest.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
         return true;
     if (m_options.link == TLinkAtDestination::Refuse)
@@ -98,7 +98,7 @@ bool TSafeOutputFile::Create(const std::string& dest, const TSafeOutputOptions& 
     m_options = options;
     if (!ResolveDestination(dest))
         return false;
-    struct stat existing{};
+    struct stat existing {};
     if (lstat(m_dest.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             return Fail("the output name is a folder");
@@ -188,8 +188,8 @@ bool TSafeOutputFile::Commit()
         return FailErrno(errno);
     }
     m_fd = -1;
-    const bool renamed = noReplace ? MoveFileNoReplace(m_tempPath, m_dest)
-                                   : std::rename(m_tempPath.c_str(), m_dest.c_str()) == 0;
+    const bool renamed =
+        noReplace ? MoveFileNoReplace(m_tempPath, m_dest) : std::rename(m_tempPath.c_str(), m_dest.c_str()) == 0;
     if (!renamed)
         return FailErrno(errno);
     m_tempPath.clear();

@@ -45,7 +45,7 @@ std::string WithSlash(std::string folder)
 std::optional<dev_t> DeviceOfFolderToBe(std::string folder)
 {
     while (!folder.empty()) {
-        struct stat st{};
+        struct stat st {};
         if (stat(folder.c_str(), &st) == 0)
             return st.st_dev;
         while (folder.size() > 1 && folder.back() == '/')
@@ -57,7 +57,7 @@ std::optional<dev_t> DeviceOfFolderToBe(std::string folder)
         if (folder == "/")
             break;
     }
-    struct stat root{};
+    struct stat root {};
     return stat("/", &root) == 0 ? std::optional<dev_t>(root.st_dev) : std::nullopt;
 }
 
@@ -65,7 +65,7 @@ std::optional<dev_t> DeviceOfFolderToBe(std::string folder)
 // given, belongs to that user.
 bool IsPlainFolder(const std::string& folder, std::optional<uid_t> owner, bool followLink)
 {
-    struct stat st{};
+    struct stat st {};
     if ((followLink ? stat(folder.c_str(), &st) : lstat(folder.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode))
         return false;
     return !owner || st.st_uid == *owner;
@@ -98,7 +98,7 @@ std::string MountTop(const std::string& folder, dev_t device)
         std::string parent = top.substr(0, top.rfind('/'));
         if (parent.empty())
             parent = "/";
-        struct stat st{};
+        struct stat st {};
         if (stat(parent.c_str(), &st) != 0 || st.st_dev != device)
             break;
         top = parent;
@@ -113,7 +113,7 @@ std::string MountTrashFolder(const std::string& top)
 {
     const uid_t uid = getuid();
     const std::string base = top == "/" ? "/" : top + "/";
-    struct stat shared{};
+    struct stat shared {};
     if (lstat((base + ".Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)) {
         const std::string trash = base + ".Trash/" + std::to_string(uid) + "/";
         if (EnsureTrashLayout(trash, uid))
@@ -179,8 +179,8 @@ bool WriteAll(int fd, const std::string& text)
 // renames the entry to files/ under that name.
 TRemoveResult MoveIntoTrash(const std::string& original, const std::string& trash, const std::string& pathKey)
 {
-    const std::string record = "[Trash Info]\nPath=" + TrashPathEscape(pathKey) +
-                               "\nDeletionDate=" + LocalDeletionDate() + "\n";
+    const std::string record =
+        "[Trash Info]\nPath=" + TrashPathEscape(pathKey) + "\nDeletionDate=" + LocalDeletionDate() + "\n";
     const std::string base = ShortenedForTrash(FileNameOf(original));
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         const std::string name = CandidateName(base, attempt);
@@ -234,8 +234,8 @@ std::string TrashPathEscape(std::string_view path)
     escaped.reserve(path.size());
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool keep = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                          std::strchr("/-_.!~*'()", c) != nullptr;
+        const bool keep = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                          (byte >= '0' && byte <= '9') || std::strchr("/-_.!~*'()", c) != nullptr;
         if (keep && byte != 0) {
             escaped += c;
         } else {
@@ -249,7 +249,7 @@ std::string TrashPathEscape(std::string_view path)
 
 TRemoveResult MoveToTrash(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || lstat(path.c_str(), &st) != 0)
         return Failed(TRemoveFailure::Missing, path.empty() ? ENOENT : errno, "the file does not exist");
     if (S_ISDIR(st.st_mode))
@@ -296,7 +296,7 @@ TRemoveResult MoveToTrash(const std::string& path)
 
 TRemoveResult RemoveChosenFile(const std::string& path, bool toTrash)
 {
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || lstat(path.c_str(), &st) != 0)
         return Failed(TRemoveFailure::Missing, path.empty() ? ENOENT : errno, "the file does not exist");
     if (S_ISDIR(st.st_mode))

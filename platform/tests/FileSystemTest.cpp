@@ -90,7 +90,7 @@ TEST(FileSystem, AttributesRoundTrip)
     EXPECT_EQ(*GetFileAttributes(file), kAttrArchive | kAttrSystem | kAttrHidden);
     ASSERT_TRUE(SetFileAttributes(file, kAttrReadOnly | kAttrArchive));
     EXPECT_EQ(*GetFileAttributes(file), kAttrReadOnly | kAttrArchive);
-    struct stat st{};
+    struct stat st {};
     stat(file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0222, 0u);
     ASSERT_TRUE(SetFileAttributes(file, 0));
@@ -110,8 +110,7 @@ TEST(FileSystem, ClearingReadOnlyGivesBackTheWriteBitsTheUmaskAllows)
     };
     const Case cases[] = {
         {0444, 022, 0644}, {0444, 002, 0664}, {0444, 000, 0666}, {0555, 022, 0755},
-        {0444, 077, 0644},
-        {0400, 000, 0600}, // a file nobody else may read does not become writable for them
+        {0444, 077, 0644}, {0400, 000, 0600}, // a file nobody else may read does not become writable for them
         {0440, 002, 0660},
     };
     TempDir dir;
@@ -121,7 +120,7 @@ TEST(FileSystem, ClearingReadOnlyGivesBackTheWriteBitsTheUmaskAllows)
         ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
         umask(c.umask);
         EXPECT_TRUE(SetFileAttributes(file, 0));
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.mode << " umask " << c.umask;
     }
@@ -134,7 +133,7 @@ TEST(FileSystem, AttributesAndTimesNeverFollowALink)
     const std::string target = dir.write("outside/target.txt", "x");
     const std::string link = dir.mkdir("chosen") + "link";
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(stat(target.c_str(), &before), 0);
     const FileTimes targetTimes = *GetFileTimes(target);
 
@@ -149,7 +148,7 @@ TEST(FileSystem, AttributesAndTimesNeverFollowALink)
     EXPECT_TRUE(SetFileLastAccessTime(link, when));
     EXPECT_EQ(GetFileInfo(link, /*noFollow=*/true)->times.lastWrite, when);
 
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(*GetFileAttributes(target), 0u);

@@ -9,7 +9,13 @@ using namespace dorvane;
 TEST(FileTime, CalendarRoundTripAndKnownValues)
 {
     SystemTime st;
-    st.year = 2024; st.month = 5; st.day = 1; st.hour = 14; st.minute = 3; st.second = 9; st.milliseconds = 250;
+    st.year = 2024;
+    st.month = 5;
+    st.day = 1;
+    st.hour = 14;
+    st.minute = 3;
+    st.second = 9;
+    st.milliseconds = 250;
     const auto ft = SystemTimeToFileTime(st);
     ASSERT_TRUE(ft);
     // 2024-05-01T14:03:09.25Z in Unix seconds is 1714572189.
@@ -23,14 +29,20 @@ TEST(FileTime, CalendarRoundTripAndKnownValues)
     EXPECT_EQ(back.second, 9);
     EXPECT_EQ(back.milliseconds, 250);
     EXPECT_EQ(FileTimeToSystemTime(0).year, 1601);
-    st.month = 2; st.day = 30;
+    st.month = 2;
+    st.day = 30;
     EXPECT_FALSE(SystemTimeToFileTime(st));
 }
 
 TEST(FileTime, DosDateTimeRoundsSecondsDownAndKeepsRange)
 {
     SystemTime st;
-    st.year = 2001; st.month = 12; st.day = 31; st.hour = 23; st.minute = 59; st.second = 59;
+    st.year = 2001;
+    st.month = 12;
+    st.day = 31;
+    st.hour = 23;
+    st.minute = 59;
+    st.second = 59;
     const auto dos = FileTimeToDosDateTime(*SystemTimeToFileTime(st));
     ASSERT_TRUE(dos);
     const SystemTime back = FileTimeToSystemTime(DosDateTimeToFileTime(*dos));
@@ -118,7 +130,8 @@ TEST(FileTime, LocalTimesOnBothSidesOfTheClockChanges)
 
 TEST(FileTime, TimespecRoundTripBeforeAndAfterTheUnixEpoch)
 {
-    for (FileTime ft : {FileTime{0}, FileTime{kUnixEpochAsFileTime - 1}, FileTime{kUnixEpochAsFileTime + 12345678901LL}}) {
+    for (FileTime ft :
+         {FileTime{0}, FileTime{kUnixEpochAsFileTime - 1}, FileTime{kUnixEpochAsFileTime + 12345678901LL}}) {
         EXPECT_EQ(FileTimeFromTimespec(TimespecFromFileTime(ft)), ft);
     }
 }

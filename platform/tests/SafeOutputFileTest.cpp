@@ -1,5 +1,5 @@
-#include "platform/engine/FileStamp.h"
 #include "platform/engine/SafeOutputFile.h"
+#include "platform/engine/FileStamp.h"
 #include "platform/testing/TempDir.h"
 
 #include <filesystem>
@@ -31,7 +31,7 @@ std::size_t EntriesIn(const std::string& folder)
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -87,7 +87,7 @@ TEST(SafeOutputFile, TemporaryContentIsPrivateAndTheFinalModeIsTheChosenOne)
     TempDir dir;
     TSafeOutputFile out;
     ASSERT_TRUE(out.Create(dir / "secret.txt", WithMode(0600)));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(fstat(out.Descriptor(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
     ASSERT_TRUE(WriteText(out, "x"));
@@ -111,7 +111,7 @@ TEST(SafeOutputFile, LinkAtTheNameIsRefusedOrWrittenThroughAsChosen)
     ASSERT_TRUE(through.Create(dir / "link.txt", WritingThroughLinks()));
     ASSERT_TRUE(WriteText(through, "written"));
     ASSERT_TRUE(through.Commit()) << through.Error();
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat((dir / "link.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadAll(target), "written");

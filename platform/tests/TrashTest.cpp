@@ -38,7 +38,7 @@ protected:
 
 bool Exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
@@ -54,7 +54,9 @@ TEST(TrashPathEscape, KeepsUnreservedBytesAndEscapesEveryOtherByte)
         {"/a b", "/a%20b"},
         {"/100%", "/100%25"},
         {"/\xff\xfe.bin", "/%FF%FE.bin"},
-        {"/Fotos/Gr\xc3\xbc\xc3\x9f" "e", "/Fotos/Gr%C3%BC%C3%9Fe"},
+        {"/Fotos/Gr\xc3\xbc\xc3\x9f"
+         "e",
+         "/Fotos/Gr%C3%BC%C3%9Fe"},
         {"/-_.!~*'()", "/-_.!~*'()"},
         {"/#?&=+;:@,$\n", "/%23%3F%26%3D%2B%3B%3A%40%2C%24%0A"},
     };
@@ -75,12 +77,13 @@ TEST_F(TrashTest, MovesTheFileIntoFilesAndWritesItsRecord)
     const std::string record = Record("100% \xff.jpg");
     const std::string expectedPath = TrashPathEscape(Canonical(m_files.path() + "Urlaub Bilder") + "100% \xff.jpg");
     EXPECT_NE(expectedPath.find("Urlaub%20Bilder/100%25%20%FF.jpg"), std::string::npos);
-    const std::regex shape("\\[Trash Info\\]\nPath=([^\n]*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n");
+    const std::regex shape(
+        "\\[Trash Info\\]\nPath=([^\n]*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(record, match, shape)) << record;
     EXPECT_EQ(match[1].str(), expectedPath);
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(Trash().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -120,7 +123,7 @@ TEST_F(TrashTest, ALinkIsTrashedAsTheLinkAndItsTargetStays)
     ASSERT_TRUE(MoveToTrash(link).Ok);
     EXPECT_FALSE(Exists(link));
     EXPECT_EQ(TempDir::read(target), "keep me");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat((Trash() + "files/link.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

@@ -27,7 +27,7 @@ std::string Quoted(const std::string& name)
 // the row's own file under another case is no obstacle to its rename.
 bool IsOwnFileByAnotherCase(const TRenameRow& row, const struct stat& found)
 {
-    struct stat own{};
+    struct stat own {};
     return lstat(row.OldPath().c_str(), &own) == 0 && own.st_dev == found.st_dev && own.st_ino == found.st_ino &&
            row.OldName.size() == row.NewName.size() && strcasecmp(row.OldName.c_str(), row.NewName.c_str()) == 0;
 }
@@ -98,7 +98,7 @@ std::size_t CheckNewNames(std::vector<TRenameRow>& rows)
         const std::string path = row.NewPath();
         if (const auto known = names.find(path); known != names.end())
             return known->second;
-        struct stat found{};
+        struct stat found {};
         if (lstat(path.c_str(), &found) != 0 || IsOwnFileByAnotherCase(row, found))
             return TOccupant{};
         return TOccupant{THolder::hOutside, 0};
@@ -109,7 +109,7 @@ std::size_t CheckNewNames(std::vector<TRenameRow>& rows)
         TRenameRow& row = rows[i];
         if (row.Problem == TNameProblem::npNone)
             row.Problem = NameProblemOf(row.OldName, row.NewName);
-        struct stat own{};
+        struct stat own {};
         if (row.Problem == TNameProblem::npNone && lstat(row.OldPath().c_str(), &own) != 0)
             row.Problem = TNameProblem::npSourceGone;
         if (row.Problem == TNameProblem::npNone) {

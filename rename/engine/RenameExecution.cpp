@@ -26,7 +26,7 @@ bool RenameOne(const TRenameRow& row, TNameProblem* problem, std::string* reason
         if (MoveFileNoReplace(row.OldPath(), row.NewPath()))
             return true;
         const int error = errno;
-        struct stat own{};
+        struct stat own {};
         if (error == EEXIST)
             report.Problem = TNameProblem::npExists;
         else if (error == ENOENT && lstat(row.OldPath().c_str(), &own) != 0)

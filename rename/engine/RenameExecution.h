@@ -27,7 +27,7 @@ bool RenameOne(const TRenameRow& row, TNameProblem* problem = nullptr, std::stri
 
 struct TRenameSummary {
     std::size_t Successes = 0;
-    std::size_t Total = 0;    // every row, also those a cancel left undone
+    std::size_t Total = 0; // every row, also those a cancel left undone
     bool Cancelled = false;
 };
 

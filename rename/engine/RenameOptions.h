@@ -22,23 +22,23 @@ enum class TRenameDateType {
 
 struct TRenameOptions {
     TRenameNameSource NameSource = TRenameNameSource::nsOld;
-    std::string NewName;        // FlatEditRenameNew
-    std::string ReplaceOld;     // FlatEditRenameReplaceOld
-    std::string ReplaceNew;     // FlatEditRenameReplaceNew
+    std::string NewName;    // FlatEditRenameNew
+    std::string ReplaceOld; // FlatEditRenameReplaceOld
+    std::string ReplaceNew; // FlatEditRenameReplaceNew
 
-    bool AddText = false;       // "Zeichenfolge anfügen"
-    std::string Text;           // FlatEditRenameTextAdd
-    bool TextInFront = false;   // position "vorne" (else "hinten")
+    bool AddText = false;     // "Zeichenfolge anfügen"
+    std::string Text;         // FlatEditRenameTextAdd
+    bool TextInFront = false; // position "vorne" (else "hinten")
 
-    bool AddNumbers = false;    // "Nummerierung anfügen"
+    bool AddNumbers = false;     // "Nummerierung anfügen"
     bool NumbersAtStart = false; // "Ziffern vorne einsetzen" (else "hinten anhängen")
     std::string NumbersSeparator = " - ";
-    int NumbersDigits = 0;      // 0 = "automatisch", else 2..10
+    int NumbersDigits = 0; // 0 = "automatisch", else 2..10
 
-    bool AddDate = false;       // "Datum/Uhrzeit anfügen"
+    bool AddDate = false; // "Datum/Uhrzeit anfügen"
     TRenameDateType DateType = TRenameDateType::dtCurrent;
-    bool DatePart = true;       // "Datum anhängen"
-    bool TimePart = true;       // "Uhrzeit anhängen"
+    bool DatePart = true; // "Datum anhängen"
+    bool TimePart = true; // "Uhrzeit anhängen"
 };
 
 } // namespace dorvane

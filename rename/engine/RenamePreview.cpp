@@ -22,9 +22,8 @@ std::vector<TRenameRow> CollectRenameRows(const std::vector<std::string>& entrie
 
 void SortRowsByFolder(std::vector<TRenameRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const TRenameRow& a, const TRenameRow& b) {
-        return ListingOrderLess(a.Folder, b.Folder);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TRenameRow& a, const TRenameRow& b) { return ListingOrderLess(a.Folder, b.Folder); });
 }
 
 std::optional<std::size_t> MoveRowUp(std::vector<TRenameRow>& rows, std::size_t index)

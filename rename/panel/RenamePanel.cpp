@@ -27,7 +27,6 @@ namespace {
 
 const QString kVerbRenamed = QStringLiteral("umbenannt");
 
-
 QLabel* Caption(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -117,9 +116,9 @@ void TRenamePanel::BuildRulesPage()
 {
     TrsPanelRename2 = AddPage(QStringLiteral("TrsPanelRename2"));
     QVBoxLayout* layout = PageLayout(TrsPanelRename2);
-    QVBoxLayout* section =
-        AddSection(layout, QStringLiteral("2"), QStringLiteral("Regeln"),
-                   QStringLiteral("Definieren Sie bitte Regeln, nach deren Vorgaben die Dateien umbenannt werden sollen."));
+    QVBoxLayout* section = AddSection(
+        layout, QStringLiteral("2"), QStringLiteral("Regeln"),
+        QStringLiteral("Definieren Sie bitte Regeln, nach deren Vorgaben die Dateien umbenannt werden sollen."));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
@@ -156,8 +155,8 @@ void TRenamePanel::BuildRulesPage()
     grid->addLayout(replaceRow, row++, 1, 1, 3);
 
     // Added text.
-    FlatCheckBoxRenameText = Named(new QCheckBox(QStringLiteral("Zeichenfolge anfügen")),
-                                   QStringLiteral("FlatCheckBoxRenameText"));
+    FlatCheckBoxRenameText =
+        Named(new QCheckBox(QStringLiteral("Zeichenfolge anfügen")), QStringLiteral("FlatCheckBoxRenameText"));
     FlatEditRenameTextAdd = Named(new QLineEdit, QStringLiteral("FlatEditRenameTextAdd"));
     FlatComboBoxRenameTextPos = Named(new QComboBox, QStringLiteral("FlatComboBoxRenameTextPos"));
     FlatComboBoxRenameTextPos->addItems({QStringLiteral("hinten"), QStringLiteral("vorne")});
@@ -166,8 +165,8 @@ void TRenamePanel::BuildRulesPage()
     grid->addWidget(FlatComboBoxRenameTextPos, row++, 3);
 
     // Running numbers.
-    FlatCheckBoxRenameNumbers = Named(new QCheckBox(QStringLiteral("Nummerierung anfügen")),
-                                      QStringLiteral("FlatCheckBoxRenameNumbers"));
+    FlatCheckBoxRenameNumbers =
+        Named(new QCheckBox(QStringLiteral("Nummerierung anfügen")), QStringLiteral("FlatCheckBoxRenameNumbers"));
     FlatRadioButtonRenameNumbersEnd = Named(new QRadioButton(QStringLiteral("Ziffern hinten anhängen")),
                                             QStringLiteral("FlatRadioButtonRenameNumbersEnd"));
     FlatRadioButtonRenameNumbersStart = Named(new QRadioButton(QStringLiteral("Ziffern vorne einsetzen")),
@@ -176,7 +175,8 @@ void TRenamePanel::BuildRulesPage()
     positionGroup->addButton(FlatRadioButtonRenameNumbersEnd);
     positionGroup->addButton(FlatRadioButtonRenameNumbersStart);
     FlatRadioButtonRenameNumbersEnd->setChecked(true);
-    FlatEditRenameNumbersChar = Named(new QLineEdit(QStringLiteral(" - ")), QStringLiteral("FlatEditRenameNumbersChar"));
+    FlatEditRenameNumbersChar =
+        Named(new QLineEdit(QStringLiteral(" - ")), QStringLiteral("FlatEditRenameNumbersChar"));
     FlatComboBoxRenameNumbersCount = Named(new QComboBox, QStringLiteral("FlatComboBoxRenameNumbersCount"));
     FlatComboBoxRenameNumbersCount->addItem(QStringLiteral("automatisch"));
     for (int digits = 2; digits <= 10; ++digits)
@@ -196,16 +196,16 @@ void TRenamePanel::BuildRulesPage()
     grid->addLayout(numbersRow, row++, 1, 1, 3);
 
     // Date and time.
-    FlatCheckBoxRenameDate = Named(new QCheckBox(QStringLiteral("Datum/Uhrzeit anfügen")),
-                                   QStringLiteral("FlatCheckBoxRenameDate"));
+    FlatCheckBoxRenameDate =
+        Named(new QCheckBox(QStringLiteral("Datum/Uhrzeit anfügen")), QStringLiteral("FlatCheckBoxRenameDate"));
     FlatComboBoxRenameDateType = Named(new QComboBox, QStringLiteral("FlatComboBoxRenameDateType"));
     FlatComboBoxRenameDateType->addItems({QStringLiteral("Aktuelles Datum"), QStringLiteral("Änderungsdatum der Datei"),
                                           QStringLiteral("Erstellungsdatum der Datei"),
                                           QStringLiteral("Zugriffsdatum der Datei")});
-    FlatCheckBoxRenameDateAdd = Named(new QCheckBox(QStringLiteral("Datum anhängen")),
-                                      QStringLiteral("FlatCheckBoxRenameDateAdd"));
-    FlatCheckBoxRenameTimeAdd = Named(new QCheckBox(QStringLiteral("Uhrzeit anhängen")),
-                                      QStringLiteral("FlatCheckBoxRenameTimeAdd"));
+    FlatCheckBoxRenameDateAdd =
+        Named(new QCheckBox(QStringLiteral("Datum anhängen")), QStringLiteral("FlatCheckBoxRenameDateAdd"));
+    FlatCheckBoxRenameTimeAdd =
+        Named(new QCheckBox(QStringLiteral("Uhrzeit anhängen")), QStringLiteral("FlatCheckBoxRenameTimeAdd"));
     FlatCheckBoxRenameDateAdd->setChecked(true);
     FlatCheckBoxRenameTimeAdd->setChecked(true);
     grid->addWidget(FlatCheckBoxRenameDate, row++, 0, 1, 4);
@@ -242,10 +242,9 @@ void TRenamePanel::BuildPreviewPage()
     LabelRenamePreviewInfo->setObjectName(QStringLiteral("LabelRenamePreviewInfo"));
     layout->addWidget(section);
 
-    ListViewRenamePreview = MakeRunList(
-        QStringLiteral("ListViewRenamePreview"),
-        {QStringLiteral("Ordner"), QStringLiteral("Alter Dateiname"), QStringLiteral("Neuer Dateiname"),
-         kReasonColumnTitle});
+    ListViewRenamePreview = MakeRunList(QStringLiteral("ListViewRenamePreview"),
+                                        {QStringLiteral("Ordner"), QStringLiteral("Alter Dateiname"),
+                                         QStringLiteral("Neuer Dateiname"), kReasonColumnTitle});
     ListViewRenamePreview->setSelectionMode(QAbstractItemView::SingleSelection);
     ListViewRenamePreview->header()->resizeSection(0, 150);
     ListViewRenamePreview->header()->resizeSection(1, 120);
@@ -253,10 +252,10 @@ void TRenamePanel::BuildPreviewPage()
     connect(ListViewRenamePreview, &QTreeWidget::itemSelectionChanged, this,
             &TRenamePanel::ListViewRenamePreviewSelectItem);
 
-    LMDMMButtonRenamePreviewTop = Named(new QPushButton(QStringLiteral("Nach oben")),
-                                        QStringLiteral("LMDMMButtonRenamePreviewTop"));
-    LMDMMButtonRenamePreviewBottom = Named(new QPushButton(QStringLiteral("Nach unten")),
-                                           QStringLiteral("LMDMMButtonRenamePreviewBottom"));
+    LMDMMButtonRenamePreviewTop =
+        Named(new QPushButton(QStringLiteral("Nach oben")), QStringLiteral("LMDMMButtonRenamePreviewTop"));
+    LMDMMButtonRenamePreviewBottom =
+        Named(new QPushButton(QStringLiteral("Nach unten")), QStringLiteral("LMDMMButtonRenamePreviewBottom"));
     connect(LMDMMButtonRenamePreviewTop, &QPushButton::clicked, this, &TRenamePanel::LMDMMButtonRenamePreviewTopClick);
     connect(LMDMMButtonRenamePreviewBottom, &QPushButton::clicked, this,
             &TRenamePanel::LMDMMButtonRenamePreviewBottomClick);
@@ -431,8 +430,7 @@ void TRenamePanel::ExecuteRename()
     texts.finished = QStringLiteral("Umbenennung abgeschlossen");
     texts.cancelled = QStringLiteral("Umbenennung abgebrochen");
     texts.info = LabelRenameExecuting;
-    texts.resultLine =
-        ResultLine(static_cast<int>(summary.Successes), static_cast<int>(summary.Total), kVerbRenamed);
+    texts.resultLine = ResultLine(static_cast<int>(summary.Successes), static_cast<int>(summary.Total), kVerbRenamed);
     texts.backCaption = kCaptionCancel;
     texts.backEnabled = false;
     texts.nextCaption = kCaptionNewOperation;

@@ -38,7 +38,7 @@ TEST(NumberWidth, FollowsRowCountAndChosenDigits)
         int digits;
         int width;
     };
-    const Case cases[] = {{0, 0, 1}, {9, 0, 1}, {10, 0, 2}, {99, 0, 2}, {100, 0, 3},
+    const Case cases[] = {{0, 0, 1}, {9, 0, 1},   {10, 0, 2},  {99, 0, 2},  {100, 0, 3},
                           {5, 3, 3}, {150, 2, 3}, {100, 2, 3}, {12, 10, 10}};
     for (const auto& c : cases)
         EXPECT_EQ(NumberWidth(c.rows, c.digits), c.width) << c.rows << " rows, " << c.digits << " digits";
@@ -54,8 +54,10 @@ TEST(SplitFileName, LastDotStartsTheExtension)
         const char* stem;
         const char* extension;
     };
-    const Case cases[] = {{"Urlaub.jpg", "Urlaub", ".jpg"}, {".profile", "", ".profile"},
-                          {"archiv.tar.gz", "archiv.tar", ".gz"}, {"README", "README", ""},
+    const Case cases[] = {{"Urlaub.jpg", "Urlaub", ".jpg"},
+                          {".profile", "", ".profile"},
+                          {"archiv.tar.gz", "archiv.tar", ".gz"},
+                          {"README", "README", ""},
                           {"ende.", "ende", "."}};
     for (const auto& c : cases) {
         const TNameParts parts = SplitFileName(c.name);
@@ -101,8 +103,8 @@ TEST(BuildNewNames, RulesApplyInTheirFixedOrder)
              o.AddNumbers = true;
          },
          " - 1.txt"},
-        {"new name empty, no numbers", "a.txt", 3, 2, [](TRenameOptions& o) { o.NameSource = TRenameNameSource::nsNew; },
-         ".txt"},
+        {"new name empty, no numbers", "a.txt", 3, 2,
+         [](TRenameOptions& o) { o.NameSource = TRenameNameSource::nsNew; }, ".txt"},
         {"new name for every row", "b.png", 3, 1,
          [](TRenameOptions& o) {
              o.NameSource = TRenameNameSource::nsNew;

@@ -20,7 +20,7 @@ struct Expect {
 
 struct Scenario {
     const char* what;
-    std::vector<const char*> files; // in the folder before the run
+    std::vector<const char*> files;                        // in the folder before the run
     std::vector<std::pair<const char*, std::string>> rows; // old name -> new name, in run order
     std::vector<Expect> expected;
 };
@@ -32,22 +32,22 @@ TEST(CheckNewNames, ForeseesWhatTheRunWillRefuse)
     const Scenario scenarios[] = {
         {"five files named alike: the first takes the name",
          {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"},
-         {{"a.txt", "Gleich.txt"}, {"b.txt", "Gleich.txt"}, {"c.txt", "Gleich.txt"}, {"d.txt", "Gleich.txt"},
+         {{"a.txt", "Gleich.txt"},
+          {"b.txt", "Gleich.txt"},
+          {"c.txt", "Gleich.txt"},
+          {"d.txt", "Gleich.txt"},
           {"e.txt", "Gleich.txt"}},
-         {{kNone}, {TNameProblem::npRepeated, 0}, {TNameProblem::npRepeated, 0}, {TNameProblem::npRepeated, 0},
+         {{kNone},
+          {TNameProblem::npRepeated, 0},
+          {TNameProblem::npRepeated, 0},
+          {TNameProblem::npRepeated, 0},
           {TNameProblem::npRepeated, 0}}},
-        {"a file outside the run holds the name",
-         {"x", "taken"},
-         {{"x", "taken"}},
-         {{TNameProblem::npExists}}},
+        {"a file outside the run holds the name", {"x", "taken"}, {{"x", "taken"}}, {{TNameProblem::npExists}}},
         {"a name freed only by a later row",
          {"a", "b"},
          {{"a", "b"}, {"b", "c"}},
          {{TNameProblem::npHeldByRow, 1}, {kNone}}},
-        {"a name freed by an earlier row",
-         {"a", "b"},
-         {{"b", "c"}, {"a", "b"}},
-         {{kNone}, {kNone}}},
+        {"a name freed by an earlier row", {"a", "b"}, {{"b", "c"}, {"a", "b"}}, {{kNone}, {kNone}}},
         {"a swap cannot work in one run",
          {"a", "b"},
          {{"a", "b"}, {"b", "a"}},
@@ -55,16 +55,16 @@ TEST(CheckNewNames, ForeseesWhatTheRunWillRefuse)
         {"names that are no names",
          {"p", "q", "r", "s", "t"},
          {{"p", "p"}, {"q", ""}, {"r", "sub/r"}, {"s", ".."}, {"t", std::string(256, 'n')}},
-         {{TNameProblem::npUnchanged}, {TNameProblem::npEmpty}, {TNameProblem::npInvalid}, {TNameProblem::npInvalid},
+         {{TNameProblem::npUnchanged},
+          {TNameProblem::npEmpty},
+          {TNameProblem::npInvalid},
+          {TNameProblem::npInvalid},
           {TNameProblem::npTooLong}}},
         {"a vanished file and a file listed twice",
          {"here"},
          {{"gone", "new"}, {"here", "there"}, {"here", "elsewhere"}},
          {{TNameProblem::npSourceGone}, {kNone}, {TNameProblem::npListedTwice, 1}}},
-        {"a change of letter case alone",
-         {"Foto.jpg"},
-         {{"Foto.jpg", "foto.jpg"}},
-         {{kNone}}},
+        {"a change of letter case alone", {"Foto.jpg"}, {{"Foto.jpg", "foto.jpg"}}, {{kNone}}},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.what);
@@ -83,7 +83,8 @@ TEST(CheckNewNames, ForeseesWhatTheRunWillRefuse)
         EXPECT_EQ(CheckNewNames(rows), failing);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].Problem, s.expected[i].problem) << "row " << i;
-            if (s.expected[i].problem == TNameProblem::npRepeated || s.expected[i].problem == TNameProblem::npHeldByRow ||
+            if (s.expected[i].problem == TNameProblem::npRepeated ||
+                s.expected[i].problem == TNameProblem::npHeldByRow ||
                 s.expected[i].problem == TNameProblem::npListedTwice)
                 EXPECT_EQ(rows[i].OtherRow, s.expected[i].otherRow) << "row " << i;
             EXPECT_EQ(rows[i].Reason.empty(), s.expected[i].problem == kNone) << "row " << i;

@@ -1,5 +1,5 @@
-#include "rename/engine/NameBuilder.h"
 #include "rename/engine/RenameExecution.h"
+#include "rename/engine/NameBuilder.h"
 #include "rename/engine/RenamePreview.h"
 
 #include "platform/engine/FileSystem.h"
@@ -26,7 +26,7 @@ TEST(RenameOne, RefusesWhatWouldLoseOrMoveAFile)
         const char* what;
         const char* newName;
     };
-    const Case refused[] = {{"target exists", "b.txt"}, {"name unchanged", "a.txt"}, {"empty name", ""},
+    const Case refused[] = {{"target exists", "b.txt"},        {"name unchanged", "a.txt"}, {"empty name", ""},
                             {"into a subfolder", "sub/a.txt"}, {"up a folder", "../a.txt"}, {"dot dot", ".."}};
     for (const auto& c : refused)
         EXPECT_FALSE(RenameOne(Row(dir, "a.txt", c.newName))) << c.what;

@@ -1,10 +1,10 @@
 // The rename wizard driven offscreen: rules page defaults, the preview with
 // its moves, the execution with marks and the result line, cancel and reset.
 
+#include "rename/panel/RenamePanel.h"
 #include "app/testing/PanelTestMain.h"
 #include "app/ui/FolderTree.h"
 #include "app/ui/Marks.h"
-#include "rename/panel/RenamePanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,8 +49,8 @@ private slots:
         QVERIFY(FindControl<QRadioButton>(panel, "FlatRadioButtonRenameOld")->isChecked());
         QVERIFY(!FindControl<QRadioButton>(panel, "FlatRadioButtonRenameNew")->isChecked());
         QVERIFY(!FindControl<QRadioButton>(panel, "FlatRadioButtonRenameReplace")->isChecked());
-        for (const char* edit : {"FlatEditRenameNew", "FlatEditRenameReplaceOld", "FlatEditRenameReplaceNew",
-                                 "FlatEditRenameTextAdd"})
+        for (const char* edit :
+             {"FlatEditRenameNew", "FlatEditRenameReplaceOld", "FlatEditRenameReplaceNew", "FlatEditRenameTextAdd"})
             QVERIFY2(FindControl<QLineEdit>(panel, edit)->text().isEmpty(), edit);
         QCOMPARE(FindControl<QLineEdit>(panel, "FlatEditRenameNumbersChar")->text(), QStringLiteral(" - "));
         for (const char* box : {"FlatCheckBoxRenameText", "FlatCheckBoxRenameNumbers", "FlatCheckBoxRenameDate"})
@@ -274,10 +274,14 @@ private slots:
         const QString repeated = QStringLiteral("Derselbe neue Name steht schon in Zeile 1.");
         const QString slash = QStringLiteral("Der neue Name enthält „/“.");
         const Case cases[] = {
-            {"Gleich", false, "4 Namen können nicht vergeben werden",
+            {"Gleich",
+             false,
+             "4 Namen können nicht vergeben werden",
              {QString(), repeated, repeated, repeated, QStringLiteral("Eine Datei dieses Namens gibt es schon.")}},
             {"a/b", false, "5 Namen können nicht vergeben werden", {slash, slash, slash, slash, slash}},
-            {"Neu", true, "1 Name kann nicht vergeben werden",
+            {"Neu",
+             true,
+             "1 Name kann nicht vergeben werden",
              {QString(), QString(), QString(), QStringLiteral("Eine Datei dieses Namens gibt es schon."), QString()}},
             {"Anders", true, "", {QString(), QString(), QString(), QString(), QString()}},
         };

@@ -1,5 +1,5 @@
-#include "rename/engine/NameBuilder.h"
 #include "rename/engine/RenamePreview.h"
+#include "rename/engine/NameBuilder.h"
 
 #include "platform/testing/TempDir.h"
 

@@ -31,11 +31,11 @@ struct SearchCriteria {
     std::string Pattern = "*.*";         // name mask of the directory listing
     std::vector<std::string> Extensions; // with leading "."; filters only with two or more
     int SizeMode = smAny;
-    double Size = 0;                     // limit in bytes
+    double Size = 0; // limit in bytes
     int DateMode = dmAny;
     int DateType = dtLastWrite;
-    CalendarDate Date;                   // modes 1 to 3
-    LocalDateTime From = 0;              // mode 4, inclusive
+    CalendarDate Date;      // modes 1 to 3
+    LocalDateTime From = 0; // mode 4, inclusive
     LocalDateTime To = 0;
 };
 
@@ -44,10 +44,10 @@ inline constexpr std::array<const char*, 7> kStandardExtensions = {".mp3", ".wav
                                                                    ".gif", ".jpg", ".png"};
 
 struct ExtensionChoice {
-    bool All = true;                       // "*.*"
-    std::array<bool, 7> Standard{};        // kStandardExtensions
-    std::array<bool, 3> OtherChecked{};    // the three "Andere" boxes
-    std::array<std::string, 3> OtherText;  // their fields, as typed (UTF-8)
+    bool All = true;                      // "*.*"
+    std::array<bool, 7> Standard{};       // kStandardExtensions
+    std::array<bool, 3> OtherChecked{};   // the three "Andere" boxes
+    std::array<std::string, 3> OtherText; // their fields, as typed (UTF-8)
 };
 
 // Sets Pattern and Extensions from the name field (used as typed; empty

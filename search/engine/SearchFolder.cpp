@@ -111,7 +111,7 @@ bool ListedFilePassesSize(const TFolderHandle& folder, const std::string& name, 
 {
     if (criteria.SizeMode == smAny)
         return true;
-    struct statx sx{};
+    struct statx sx {};
     const double size = folder.Stat(name, STATX_SIZE, sx) ? static_cast<double>(sx.stx_size) : -1.0;
     return PassesSizeOf(size, criteria);
 }
@@ -126,7 +126,7 @@ bool ListedFilePassesDate(const TFolderHandle& folder, const std::string& name, 
     if (criteria.DateType == dtCreation)
         return PassesDateFilter(folder.PathOf(name), criteria);
     const bool access = criteria.DateType == dtLastAccess;
-    struct statx sx{};
+    struct statx sx {};
     if (!folder.Stat(name, access ? STATX_ATIME : STATX_MTIME, sx))
         return false; // gone since the listing: there is nothing to date
     return PassesDateOf(FileTimeOf(access ? sx.stx_atime : sx.stx_mtime), criteria);
@@ -177,8 +177,8 @@ bool PassesDateFilter(const std::string& path, const SearchCriteria& criteria)
     return PassesDateOf(ChosenTime(*times, criteria.DateType), criteria);
 }
 
-void SearchFolder(const std::string& folder, const SearchCriteria& criteria, bool recursive,
-                  const SearchSink& sink, const RunControl& run)
+void SearchFolder(const std::string& folder, const SearchCriteria& criteria, bool recursive, const SearchSink& sink,
+                  const RunControl& run)
 {
     if (sink.folderEntered)
         sink.folderEntered(folder);

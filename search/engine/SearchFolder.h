@@ -21,8 +21,8 @@ struct SearchSink {
 // Scans folder (with trailing '/'), and every folder below it when recursive.
 // The cancel test runs after every listed file and before every subfolder;
 // a cancelled scan returns at once and keeps what it reported.
-void SearchFolder(const std::string& folder, const SearchCriteria& criteria, bool recursive,
-                  const SearchSink& sink, const RunControl& run);
+void SearchFolder(const std::string& folder, const SearchCriteria& criteria, bool recursive, const SearchSink& sink,
+                  const RunControl& run);
 
 // ScanTreeSelection with SearchFolder as the scanner; stops between entries
 // once the run is cancelled.

@@ -2,8 +2,8 @@
 
 #include "app/engine/Settings.h"
 #include "app/ui/Dialogs.h"
-#include "app/ui/FileRemoval.h"
 #include "app/ui/DigitsOnlyKeyFilter.h"
+#include "app/ui/FileRemoval.h"
 #include "app/ui/FolderTree.h"
 #include "app/ui/Texts.h"
 #include "platform/engine/FileSystem.h"
@@ -110,16 +110,18 @@ void TSearchPanel::BuildPage1()
 {
     TrsPanelSearch1 = AddPage(QStringLiteral("TrsPanelSearch1"));
     QVBoxLayout* page = PageLayout(TrsPanelSearch1);
-    QVBoxLayout* folders = AddSection(page, QStringLiteral("1"), QStringLiteral("Suchbereiche"),
-                                      QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Ordner, die in den "
-                                                     "Suchvorgang mit einbezogen werden sollen:"));
+    QVBoxLayout* folders =
+        AddSection(page, QStringLiteral("1"), QStringLiteral("Suchbereiche"),
+                   QStringLiteral("Wählen Sie bitte lokale oder im Netzwerk liegende Ordner, die in den "
+                                  "Suchvorgang mit einbezogen werden sollen:"));
     JamShellTreeSearch = new TFolderTree(QStringLiteral("JamShellTreeSearch"), false);
     folders->addWidget(JamShellTreeSearch, 1);
     page->setStretchFactor(page->itemAt(0)->widget(), 1);
 
-    QVBoxLayout* name = AddSection(page, QStringLiteral("2"), QStringLiteral("Dateiname"),
-                                   QStringLiteral("Um nach einem bestimmten Dateinamen zu suchen, geben Sie diesen bitte "
-                                                  "in das Eingabefeld ein (erlaubte Platzhalter: * und ?):"));
+    QVBoxLayout* name =
+        AddSection(page, QStringLiteral("2"), QStringLiteral("Dateiname"),
+                   QStringLiteral("Um nach einem bestimmten Dateinamen zu suchen, geben Sie diesen bitte "
+                                  "in das Eingabefeld ein (erlaubte Platzhalter: * und ?):"));
     auto* row = new QHBoxLayout;
     FlatEditSearchFile = new QLineEdit;
     FlatEditSearchFile->setObjectName(QStringLiteral("FlatEditSearchFile"));
@@ -184,17 +186,22 @@ QWidget* TSearchPanel::BuildDateSection()
     auto* choices = new QGridLayout;
     choices->setVerticalSpacing(2);
     auto* group = new QButtonGroup(section);
-    FlatRadioButtonSearchDateAny = AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateAny"), QStringLiteral("Beliebig"), dmAny);
-    FlatRadioButtonSearchDateExact = AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateExact"), QStringLiteral("Exakt:"), dmExactly);
-    FlatRadioButtonSearchDateNewer = AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateNewer"), QStringLiteral("Neuer als:"), dmNewer);
-    FlatRadioButtonSearchDateOlder = AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateOlder"), QStringLiteral("Älter als:"), dmOlder);
-    FlatRadioButtonSearchDateRange = AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateRange"), QStringLiteral("Zeitraum von:"), dmBetween);
+    FlatRadioButtonSearchDateAny =
+        AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateAny"), QStringLiteral("Beliebig"), dmAny);
+    FlatRadioButtonSearchDateExact =
+        AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateExact"), QStringLiteral("Exakt:"), dmExactly);
+    FlatRadioButtonSearchDateNewer =
+        AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateNewer"), QStringLiteral("Neuer als:"), dmNewer);
+    FlatRadioButtonSearchDateOlder =
+        AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateOlder"), QStringLiteral("Älter als:"), dmOlder);
+    FlatRadioButtonSearchDateRange =
+        AddRadio(group, QStringLiteral("FlatRadioButtonSearchDateRange"), QStringLiteral("Zeitraum von:"), dmBetween);
     FlatRadioButtonSearchDateAny->setChecked(true);
 
     FlatComboBoxSearchDate = new QComboBox;
     FlatComboBoxSearchDate->setObjectName(QStringLiteral("FlatComboBoxSearchDate"));
-    FlatComboBoxSearchDate->addItems({QStringLiteral("Änderungsdatum"), QStringLiteral("Erstellungsdatum"),
-                                      QStringLiteral("Zugriffsdatum")});
+    FlatComboBoxSearchDate->addItems(
+        {QStringLiteral("Änderungsdatum"), QStringLiteral("Erstellungsdatum"), QStringLiteral("Zugriffsdatum")});
     FlatComboBoxSearchDate->setCurrentIndex(0);
     FlatComboBoxSearchDate->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
@@ -237,10 +244,14 @@ QWidget* TSearchPanel::BuildSizeSection()
     auto* column = static_cast<QVBoxLayout*>(static_cast<QHBoxLayout*>(section->layout())->itemAt(1)->layout());
     auto* row = new QHBoxLayout;
     auto* group = new QButtonGroup(section);
-    FlatRadioButtonSearchSizeAny = AddRadio(group, QStringLiteral("FlatRadioButtonSearchSizeAny"), QStringLiteral("Beliebig"), smAny);
-    FlatRadioButtonSearchSizeLarger = AddRadio(group, QStringLiteral("FlatRadioButtonSearchSizeLarger"), QStringLiteral("Größer:"), smLarger);
-    FlatRadioButtonSearchSizeSmaller = AddRadio(group, QStringLiteral("FlatRadioButtonSearchSizeSmaller"), QStringLiteral("Kleiner:"), smSmaller);
-    FlatRadioButtonSearchSizeExact = AddRadio(group, QStringLiteral("FlatRadioButtonSearchSizeExact"), QStringLiteral("Exakt:"), smExactly);
+    FlatRadioButtonSearchSizeAny =
+        AddRadio(group, QStringLiteral("FlatRadioButtonSearchSizeAny"), QStringLiteral("Beliebig"), smAny);
+    FlatRadioButtonSearchSizeLarger =
+        AddRadio(group, QStringLiteral("FlatRadioButtonSearchSizeLarger"), QStringLiteral("Größer:"), smLarger);
+    FlatRadioButtonSearchSizeSmaller =
+        AddRadio(group, QStringLiteral("FlatRadioButtonSearchSizeSmaller"), QStringLiteral("Kleiner:"), smSmaller);
+    FlatRadioButtonSearchSizeExact =
+        AddRadio(group, QStringLiteral("FlatRadioButtonSearchSizeExact"), QStringLiteral("Exakt:"), smExactly);
     FlatRadioButtonSearchSizeAny->setChecked(true);
     for (QAbstractButton* radio : group->buttons())
         row->addWidget(radio);
@@ -293,8 +304,7 @@ void TSearchPanel::BuildPage3()
     ElListBoxSearchFiles->installEventFilter(this);
     ElListBoxSearchFiles->viewport()->installEventFilter(this);
     page->addWidget(ElListBoxSearchFiles, 1);
-    connect(ElListBoxSearchFiles, &QAbstractItemView::doubleClicked, this,
-            &TSearchPanel::ElListBoxSearchFilesDblClick);
+    connect(ElListBoxSearchFiles, &QAbstractItemView::doubleClicked, this, &TSearchPanel::ElListBoxSearchFilesDblClick);
 
     PopupActionBarSearch = new QMenu(this);
     PopupActionBarSearch->setObjectName(QStringLiteral("PopupActionBarSearch"));
@@ -309,8 +319,8 @@ void TSearchPanel::BuildPage3()
     Kopieren1 = addAction(QStringLiteral("Kopieren1"), QStringLiteral("&Kopieren"), &TSearchPanel::Kopieren1Click);
     Lschen1 = addAction(QStringLiteral("Lschen1"), QStringLiteral("&Löschen"), &TSearchPanel::Lschen1Click);
     PopupActionBarSearch->addSeparator();
-    Ordnerffnen1 = addAction(QStringLiteral("Ordnerffnen1"), QStringLiteral("&Ordner öffnen"),
-                             &TSearchPanel::Ordnerffnen1Click);
+    Ordnerffnen1 =
+        addAction(QStringLiteral("Ordnerffnen1"), QStringLiteral("&Ordner öffnen"), &TSearchPanel::Ordnerffnen1Click);
     connect(ElListBoxSearchFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupActionBarSearch->popup(ElListBoxSearchFiles->viewport()->mapToGlobal(at));
     });
@@ -383,9 +393,9 @@ void TSearchPanel::FlatCheckBoxSearchExtensionsAllClick()
 void TSearchPanel::FlatCheckBoxSearchExtensionsMP3Click()
 {
     const auto checked = [](const QCheckBox* box) { return box->isChecked(); };
-    const bool any = std::any_of(FlatCheckBoxSearchExtensions.begin(), FlatCheckBoxSearchExtensions.end(), checked) ||
-                     std::any_of(FlatCheckBoxSearchExtensionsOthers.begin(), FlatCheckBoxSearchExtensionsOthers.end(),
-                                 checked);
+    const bool any =
+        std::any_of(FlatCheckBoxSearchExtensions.begin(), FlatCheckBoxSearchExtensions.end(), checked) ||
+        std::any_of(FlatCheckBoxSearchExtensionsOthers.begin(), FlatCheckBoxSearchExtensionsOthers.end(), checked);
     FlatCheckBoxSearchExtensionsAll->setChecked(!any);
 }
 
@@ -508,13 +518,15 @@ void TSearchPanel::FlushFound()
         return;
     // Measuring every line costs more than the scan itself; the longest
     // line of a batch stands for its width, with a margin for wide letters.
-    const auto longest = std::max_element(m_pending.begin(), m_pending.end(),
-                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const auto longest =
+        std::max_element(m_pending.begin(), m_pending.end(),
+                         [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     if (longest->size() > m_longestMeasured) {
         m_longestMeasured = longest->size();
         const int width = QFontMetrics(ElListBoxSearchFiles->font()).horizontalAdvance(PathText(*longest));
         m_resultWidth = std::max(m_resultWidth, width + width / 10 + 16);
-        ElListBoxSearchFiles->header()->resizeSection(0, std::max(m_resultWidth, ElListBoxSearchFiles->viewport()->width()));
+        ElListBoxSearchFiles->header()->resizeSection(
+            0, std::max(m_resultWidth, ElListBoxSearchFiles->viewport()->width()));
     }
     m_results->Append(std::move(m_pending));
     m_pending.clear();
@@ -610,8 +622,8 @@ void TSearchPanel::Lschen1Click()
         return;
     // The stored choice: to the trash unless the user chose otherwise.
     const bool toTrash = ReadSettingsFile(SettingsFilePath()).DeleteToTrash;
-    const auto answer = ShowMessage(this, QMessageBox::Question, DeleteQuestion(toTrash),
-                                    QMessageBox::Yes | QMessageBox::No);
+    const auto answer =
+        ShowMessage(this, QMessageBox::Question, DeleteQuestion(toTrash), QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         DeleteLines(rows, toTrash);
     UpdateSelectionCounter();

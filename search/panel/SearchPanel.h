@@ -37,9 +37,9 @@ public:
     void Activate() override;
 
     // Pages and controls, named as on the form.
-    QWidget* TrsPanelSearch1 = nullptr; // page 1: folders and name
-    QWidget* TrsPanelSearch2 = nullptr; // page 2: file types, date, size
-    QWidget* TrsPanelSearch3 = nullptr; // page 3: the run and the result list
+    QWidget* TrsPanelSearch1 = nullptr;        // page 1: folders and name
+    QWidget* TrsPanelSearch2 = nullptr;        // page 2: file types, date, size
+    QWidget* TrsPanelSearch3 = nullptr;        // page 3: the run and the result list
     TFolderTree* JamShellTreeSearch = nullptr; // folder tree with check boxes (folders only)
     QLineEdit* FlatEditSearchFile = nullptr;
 
@@ -54,7 +54,7 @@ public:
     QRadioButton* FlatRadioButtonSearchDateOlder = nullptr;
     QRadioButton* FlatRadioButtonSearchDateRange = nullptr;
     QComboBox* FlatComboBoxSearchDate = nullptr;
-    QCalendarWidget* QtCalendarSearchDate = nullptr; // the day of "Exakt:", "Neuer als:", "Älter als:"
+    QCalendarWidget* QtCalendarSearchDate = nullptr;     // the day of "Exakt:", "Neuer als:", "Älter als:"
     QDateTimeEdit* ElDateTimePickerSearchFrom = nullptr; // "Zeitraum von:"
     QDateTimeEdit* ElDateTimePickerSearchTo = nullptr;   // "Zeitraum bis:"
 
@@ -72,10 +72,10 @@ public:
     QTreeView* ElListBoxSearchFiles = nullptr; // the result list of found paths
     QPushButton* LMDMMButtonSearchExport = nullptr;
     QMenu* PopupActionBarSearch = nullptr; // context menu of the result list
-    QAction* Ausfhren1 = nullptr;    // menu item "&Ausführen": open the selected files
-    QAction* Kopieren1 = nullptr;    // menu item "&Kopieren": selected files to the clipboard
-    QAction* Lschen1 = nullptr;      // menu item "&Löschen": delete the selected files
-    QAction* Ordnerffnen1 = nullptr; // menu item "&Ordner öffnen": open their folders
+    QAction* Ausfhren1 = nullptr;          // menu item "&Ausführen": open the selected files
+    QAction* Kopieren1 = nullptr;          // menu item "&Kopieren": selected files to the clipboard
+    QAction* Lschen1 = nullptr;            // menu item "&Löschen": delete the selected files
+    QAction* Ordnerffnen1 = nullptr;       // menu item "&Ordner öffnen": open their folders
 
     SearchResultModel* ResultModel() const { return m_results; }
     // How long a scan runs between two visits of the event loop; tests set 0

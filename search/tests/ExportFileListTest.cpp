@@ -26,7 +26,7 @@ TEST(ExportFileList, ReplacesAnExistingFileAndKeepsItsPermissions)
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
     ExportFileList(target, {});
     EXPECT_EQ(testing::TempDir::read(target), "");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // No temporary file is left behind.

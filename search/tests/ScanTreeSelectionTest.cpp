@@ -16,8 +16,8 @@ using Calls = std::vector<std::pair<std::string, bool>>;
 Calls Walk(const std::vector<std::string>& entries, const std::function<bool()>& stop = {})
 {
     Calls calls;
-    ScanTreeSelection(entries, [&](const std::string& folder, bool recursive) { calls.emplace_back(folder, recursive); },
-                      stop);
+    ScanTreeSelection(
+        entries, [&](const std::string& folder, bool recursive) { calls.emplace_back(folder, recursive); }, stop);
     return calls;
 }
 

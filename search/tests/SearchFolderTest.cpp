@@ -63,7 +63,10 @@ TEST(SearchCriteria, PatternAndExtensionRules)
         {"one box goes into the mask", "", Boxes({kMp3}), "*.mp3", {".mp3"}},
         {"one box with a name", "song?", Boxes({kJpg}), "song?.jpg", {".jpg"}},
         {"two boxes filter in the scan", "", Boxes({kWav, kMp3}), "*.*", {".mp3", ".wav"}},
-        {"standard boxes before the own ones", "", Boxes({kPng}, {"txt", std::nullopt, "doc"}), "*.*",
+        {"standard boxes before the own ones",
+         "",
+         Boxes({kPng}, {"txt", std::nullopt, "doc"}),
+         "*.*",
          {".png", ".txt", ".doc"}},
         {"empty own field adds nothing", "", Boxes({kMp3}, {"", std::nullopt, std::nullopt}), "*.mp3", {".mp3"}},
         {"own field with a dot keeps it", "", Boxes({}, {".txt", std::nullopt, std::nullopt}), "*..txt", {"..txt"}},
@@ -79,8 +82,8 @@ TEST(SearchCriteria, PatternAndExtensionRules)
 TEST(SearchFolder, NameAndExtensionMatching)
 {
     testing::TempDir dir;
-    for (const char* name : {"report.txt", "report", "report2.txt", "song.mp3", "song.MP3", "clip.wav", "old.mp3x",
-                             "notes.txt", "a..txt"})
+    for (const char* name :
+         {"report.txt", "report", "report2.txt", "song.mp3", "song.MP3", "clip.wav", "old.mp3x", "notes.txt", "a..txt"})
         dir.write(name);
 
     EXPECT_EQ(Search(dir, Criteria("report", ExtensionChoice{})), (std::vector<std::string>{"report", "report.txt"}));
@@ -189,10 +192,10 @@ TEST(SearchFolder, DaysFollowTheOffsetOfTheFilesMoment)
         CalendarDate localDay;
     };
     const Case cases[] = {
-        {Utc(2024, 1, 1, 23, 30), {2024, 1, 2}},   // 00:30 winter time
-        {Utc(2024, 7, 1, 22, 30), {2024, 7, 2}},   // 00:30 summer time
-        {Utc(2024, 7, 1, 21, 59), {2024, 7, 1}},   // 23:59 summer time
-        {Utc(2024, 3, 30, 23, 30), {2024, 3, 31}}, // the night the clocks go forward
+        {Utc(2024, 1, 1, 23, 30), {2024, 1, 2}},     // 00:30 winter time
+        {Utc(2024, 7, 1, 22, 30), {2024, 7, 2}},     // 00:30 summer time
+        {Utc(2024, 7, 1, 21, 59), {2024, 7, 1}},     // 23:59 summer time
+        {Utc(2024, 3, 30, 23, 30), {2024, 3, 31}},   // the night the clocks go forward
         {Utc(2024, 10, 26, 22, 30), {2024, 10, 27}}, // the night they go back
         {Utc(2024, 10, 27, 22, 59), {2024, 10, 27}}, // 23:59 winter time again
     };

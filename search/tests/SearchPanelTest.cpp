@@ -2,24 +2,24 @@
 
 #include "search/panel/SearchPanel.h"
 
+#include "app/testing/PanelTestMain.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/FolderTree.h"
-#include "app/testing/PanelTestMain.h"
 #include "platform/testing/TempDir.h"
 #include "search/panel/Clipboard.h"
 #include "search/panel/SearchResultModel.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
-#include <QTreeView>
 #include <QTimeZone>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -174,9 +174,7 @@ private slots:
         QCOMPARE(m_panel->ElDateTimePickerSearchFrom->displayFormat(), QStringLiteral("d.M.yyyy, hh:mm:ss"));
         QCOMPARE(m_panel->FlatComboBoxSearchDate->currentText(), QStringLiteral("Änderungsdatum"));
         // Noon UTC lies on the same day in every time zone the test may run in.
-        const auto noonUtc = [](int day) {
-            return QDateTime(QDate(2024, 5, day), QTime(12, 0), QTimeZone::utc());
-        };
+        const auto noonUtc = [](int day) { return QDateTime(QDate(2024, 5, day), QTime(12, 0), QTimeZone::utc()); };
         for (const char* name : {"a.txt", "b.mp3", "sub/c.TXT", "sub/d.wav"}) {
             QFile file(QString::fromStdString(m_dir->path() + name));
             QVERIFY(file.open(QIODevice::ReadWrite));
@@ -202,8 +200,9 @@ private slots:
         TickRoot();
         m_panel->SetPumpInterval(0);
         // Abbrechen as soon as the first file shows up in the list.
-        connect(m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(),
-                [this] { QTest::mouseClick(m_panel->BackButton(), Qt::LeftButton); }, Qt::SingleShotConnection);
+        connect(
+            m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(),
+            [this] { QTest::mouseClick(m_panel->BackButton(), Qt::LeftButton); }, Qt::SingleShotConnection);
         Search();
         QCOMPARE(AllFound(), QStringList{"a.txt"});
         QCOMPARE(m_panel->LabelSearchExecution->text(), QStringLiteral("Suchvorgang beendet"));
@@ -220,11 +219,15 @@ private slots:
         m_panel->JamShellTreeSearch->SetChecked(m_dir->path() + std::string(60, 'a'), true);
         m_panel->SetPumpInterval(0);
         QString shown;
-        connect(m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(), [this, &shown] {
-            // Read the label once the window has caught up with this folder.
-            QMetaObject::invokeMethod(m_panel.get(), [this, &shown] { shown = m_panel->LabelSearchCurrent->text(); },
-                                      Qt::QueuedConnection);
-        }, Qt::SingleShotConnection);
+        connect(
+            m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(),
+            [this, &shown] {
+                // Read the label once the window has caught up with this folder.
+                QMetaObject::invokeMethod(
+                    m_panel.get(), [this, &shown] { shown = m_panel->LabelSearchCurrent->text(); },
+                    Qt::QueuedConnection);
+            },
+            Qt::SingleShotConnection);
         Search();
         QCOMPARE(AllFound(), QStringList{QString::fromStdString(deep + "x.txt")});
         QVERIFY(shown.contains(QChar(0x2026)));
@@ -237,13 +240,16 @@ private slots:
     {
         TickRoot();
         m_panel->SetPumpInterval(0);
-        connect(m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(), [this] {
-            m_cancel = false; // as the window does before activating a tool
-            m_panel->ActivateFromWindow();
-            // Page 1 at once, but no new start until the scan has ended.
-            QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch1);
-            QVERIFY(!m_panel->NextButton()->isEnabled());
-        }, Qt::SingleShotConnection);
+        connect(
+            m_panel->ResultModel(), &QAbstractItemModel::rowsInserted, m_panel.get(),
+            [this] {
+                m_cancel = false; // as the window does before activating a tool
+                m_panel->ActivateFromWindow();
+                // Page 1 at once, but no new start until the scan has ended.
+                QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch1);
+                QVERIFY(!m_panel->NextButton()->isEnabled());
+            },
+            Qt::SingleShotConnection);
         Search();
         QCOMPARE(AllFound(), QStringList{"a.txt"});
         QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch1);
@@ -284,7 +290,8 @@ private slots:
         m_panel->Ordnerffnen1->trigger();
         QCOMPARE(TestHooks().shellOpenedUrls.size(), 2);
         QVERIFY(TestHooks().shellOpenedUrls[0].endsWith("/caf%E9.txt"));
-        QCOMPARE(QUrl::fromEncoded(TestHooks().shellOpenedUrls[0]).toEncoded(QUrl::None), TestHooks().shellOpenedUrls[0]);
+        QCOMPARE(QUrl::fromEncoded(TestHooks().shellOpenedUrls[0]).toEncoded(QUrl::None),
+                 TestHooks().shellOpenedUrls[0]);
         QVERIFY(TestHooks().shellOpenedUrls[1].endsWith("/"));
 
         // Nothing set up to open it: the user is told, with the path.
@@ -303,7 +310,8 @@ private slots:
         QCOMPARE(m_panel->CurrentPage(), m_panel->TrsPanelSearch2);
         QCOMPARE(m_panel->NextButton()->text(), QStringLiteral("Suche starten"));
         QVERIFY(m_panel->NextButton()->isEnabled());
-        QCOMPARE(TestHooks().shownMessages, QStringList{QStringLiteral("Bitte prüfen Sie die eingegebene Dateigröße.")});
+        QCOMPARE(TestHooks().shownMessages,
+                 QStringList{QStringLiteral("Bitte prüfen Sie die eingegebene Dateigröße.")});
         QCOMPARE(m_panel->ResultModel()->rowCount(), 0);
         m_panel->FlatEditSearchSize->setText(QStringLiteral("$1F"));
         QTest::mouseClick(m_panel->NextButton(), Qt::LeftButton);
@@ -317,7 +325,8 @@ private slots:
         QTreeView* list = m_panel->ElListBoxSearchFiles;
         QCOMPARE(m_panel->ResultModel()->rowCount(), 4);
         list->setFocus();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(m_panel->ResultModel()->index(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(m_panel->ResultModel()->index(0)).center());
         QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Datei"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                           list->visualRect(m_panel->ResultModel()->index(2)).center());
@@ -350,7 +359,8 @@ private slots:
         QCOMPARE(m_panel->LabelSearchFound->text(), QStringLiteral("3 Dateien gefunden"));
         QVERIFY(!QFile::exists(QString::fromStdString(m_dir->path() + "a.txt")));
         QVERIFY(QFile::exists(QString::fromStdString(readOnly)));
-        QVERIFY(TestHooks().shownMessages.constLast().contains(QStringLiteral("b.mp3: Die Datei ist schreibgeschützt.")));
+        QVERIFY(
+            TestHooks().shownMessages.constLast().contains(QStringLiteral("b.mp3: Die Datei ist schreibgeschützt.")));
         // The line that stayed is still selected and counted.
         QCOMPARE(m_panel->LabelSearchCurrent->text(), QStringLiteral("1 Datei"));
 

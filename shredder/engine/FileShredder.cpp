@@ -25,7 +25,7 @@ constexpr auto kPumpSlice = std::chrono::milliseconds(15);
 // Empty when path is a regular file (a link is not followed), else why not.
 std::string WhyNoRegularFile(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
         return std::strerror(errno);
     if (S_ISREG(st.st_mode))
@@ -48,7 +48,7 @@ bool SameFileSameContent(const TFileStamp& a, const TFileStamp& b)
 
 bool IsRealFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -246,7 +246,8 @@ bool TFileShredder::DeleteFolder(const std::string& AFolderName)
     const std::size_t nameLength = FileNameOf(path).size();
     std::string current = path;
     for (int i = 1; i <= kShredRenameCount; ++i) {
-        const std::string next = parent + std::string(nameLength, kShredRenameAlphabet[static_cast<std::size_t>(i - 1)]);
+        const std::string next =
+            parent + std::string(nameLength, kShredRenameAlphabet[static_cast<std::size_t>(i - 1)]);
         if (MoveFileNoReplace(current, next))
             current = next;
         RunPump();

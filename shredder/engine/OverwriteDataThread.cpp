@@ -42,13 +42,8 @@ const std::uint8_t TOverwriteDataThread::kHighestPatterns[35][3] = {
 
 TOverwriteDataThread::TOverwriteDataThread(TFileShredder& shredder, TOverwriteFile& file, std::int64_t memSize,
                                            TSecurityLevel level)
-    : fFileShredder(shredder),
-      FSecLevel(level),
-      FFile(file),
-      FFileSize(file.Size()),
-      FMemSize(memSize),
-      m_batchBlocks(BatchBlocks(FFileSize, memSize)),
-      FMemory(static_cast<std::size_t>(m_batchBlocks * memSize))
+    : fFileShredder(shredder), FSecLevel(level), FFile(file), FFileSize(file.Size()), FMemSize(memSize),
+      m_batchBlocks(BatchBlocks(FFileSize, memSize)), FMemory(static_cast<std::size_t>(m_batchBlocks * memSize))
 {
 }
 
@@ -89,11 +84,15 @@ void TOverwriteDataThread::Execute()
 TMaxLoop TOverwriteDataThread::ReportedPassCount(TSecurityLevel level)
 {
     switch (level) {
-    case slLowest: return 1;
-    case slLower: return 3;
+    case slLowest:
+        return 1;
+    case slLower:
+        return 3;
     case slNormal:
-    case slHigher: return 7;
-    case slHighest: return kHighestPatternPasses;
+    case slHigher:
+        return 7;
+    case slHighest:
+        return kHighestPatternPasses;
     }
     return 1;
 }

@@ -24,8 +24,7 @@ class TOverwriteDataThread final {
 public:
     // Created suspended. Reads the file size from the open handle (-1 when it
     // cannot) and allocates the buffer; raises EOSError when that fails.
-    TOverwriteDataThread(TFileShredder& shredder, TOverwriteFile& file, std::int64_t memSize,
-                         TSecurityLevel level);
+    TOverwriteDataThread(TFileShredder& shredder, TOverwriteFile& file, std::int64_t memSize, TSecurityLevel level);
     ~TOverwriteDataThread(); // waits until the thread has ended
     TOverwriteDataThread(const TOverwriteDataThread&) = delete;
     TOverwriteDataThread& operator=(const TOverwriteDataThread&) = delete;

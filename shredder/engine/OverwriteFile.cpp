@@ -34,7 +34,7 @@ void ClearNonBlocking(int fd) noexcept
 
 void RequireWritableRegularFile(int fd, const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0) {
         const int code = errno;
         close(fd);
@@ -74,13 +74,15 @@ TOverwriteFile TOverwriteFile::OpenExisting(const std::string& path)
     return TOverwriteFile(fd, direct);
 }
 
-TOverwriteFile::TOverwriteFile(TOverwriteFile&& other) noexcept
-    : m_fd(other.m_fd), m_direct(other.m_direct)
+TOverwriteFile::TOverwriteFile(TOverwriteFile&& other) noexcept : m_fd(other.m_fd), m_direct(other.m_direct)
 {
     other.m_fd = -1;
 }
 
-TOverwriteFile::~TOverwriteFile() { Close(); }
+TOverwriteFile::~TOverwriteFile()
+{
+    Close();
+}
 
 void TOverwriteFile::Close() noexcept
 {
@@ -91,7 +93,7 @@ void TOverwriteFile::Close() noexcept
 
 std::int64_t TOverwriteFile::Size() const noexcept
 {
-    struct stat st{};
+    struct stat st {};
     if (m_fd < 0 || fstat(m_fd, &st) != 0)
         return -1;
     return static_cast<std::int64_t>(st.st_size);
@@ -148,7 +150,7 @@ void TOverwriteFile::TruncateToZero(const std::string& path)
 
 std::int64_t ClusterSizeOf(const std::string& path)
 {
-    struct statvfs vfs{};
+    struct statvfs vfs {};
     if (statvfs(path.c_str(), &vfs) != 0)
         RaiseOSError(errno, "Cannot determine the cluster size for " + path);
     const unsigned long size = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;

@@ -44,7 +44,8 @@ public:
             return true;
         if (errno != ENOENT)
             return false;
-        struct stat pinned{}, named{};
+        struct stat pinned {
+        }, named{};
         if (::fstat(m_fd, &pinned) != 0 || ::lstat(m_path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
             named.st_dev != pinned.st_dev || named.st_ino != pinned.st_ino) {
             errno = EPERM;
@@ -95,7 +96,7 @@ TRemoveResult RemoveFile(const std::string& path, std::optional<TSecurityLevel> 
     const TPinnedEntry entry(path);
     if (!entry.IsOpen())
         return {false, ReasonFromErrno(errno, "the file cannot be opened")};
-    struct stat st{};
+    struct stat st {};
     if (!entry.Stat(st))
         return {false, ReasonFromErrno(errno, "the file cannot be examined")};
     if (S_ISLNK(st.st_mode))

@@ -23,8 +23,14 @@ std::atomic<std::uint32_t> g_seed{StartSeed()};
 } // namespace
 
 namespace detail {
-std::uint32_t LoadShredderSeed() noexcept { return g_seed.load(std::memory_order_relaxed); }
-void StoreShredderSeed(std::uint32_t seed) noexcept { g_seed.store(seed, std::memory_order_relaxed); }
+std::uint32_t LoadShredderSeed() noexcept
+{
+    return g_seed.load(std::memory_order_relaxed);
+}
+void StoreShredderSeed(std::uint32_t seed) noexcept
+{
+    g_seed.store(seed, std::memory_order_relaxed);
+}
 } // namespace detail
 
 std::uint32_t ShredderRandom(std::uint32_t n) noexcept
@@ -34,7 +40,13 @@ std::uint32_t ShredderRandom(std::uint32_t n) noexcept
     return static_cast<std::uint32_t>((std::uint64_t{seed} * n) >> 32);
 }
 
-std::uint32_t ShredderRandomSeed() noexcept { return detail::LoadShredderSeed(); }
-void SetShredderRandomSeed(std::uint32_t seed) noexcept { detail::StoreShredderSeed(seed); }
+std::uint32_t ShredderRandomSeed() noexcept
+{
+    return detail::LoadShredderSeed();
+}
+void SetShredderRandomSeed(std::uint32_t seed) noexcept
+{
+    detail::StoreShredderSeed(seed);
+}
 
 } // namespace dorvane

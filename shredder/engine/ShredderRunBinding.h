@@ -13,14 +13,11 @@ namespace dorvane {
 class TShredderRunBinding final {
 public:
     TShredderRunBinding(TFileShredder& shredder, const RunControl& run)
-        : m_shredder(shredder),
-          m_savedProgress(shredder.OnProgress()),
-          m_savedPump(shredder.PumpHook()),
+        : m_shredder(shredder), m_savedProgress(shredder.OnProgress()), m_savedPump(shredder.PumpHook()),
           m_savedCancel(shredder.CancelTest())
     {
-        shredder.SetOnProgress([run](TFileShredder&, TPromille progress, TMaxLoop, TMaxLoop) {
-            run.Progress(progress, 1000);
-        });
+        shredder.SetOnProgress(
+            [run](TFileShredder&, TPromille progress, TMaxLoop, TMaxLoop) { run.Progress(progress, 1000); });
         shredder.SetPump([run] { run.Pump(); });
         shredder.SetCancelTest([run] { return run.Cancelled(); });
     }

@@ -27,7 +27,7 @@ constexpr std::array<unsigned long, 10> kUnreliableTypes = {
 
 bool IsOverwriteUnreliableStorage(const std::string& path)
 {
-    struct statfs info{};
+    struct statfs info {};
     if (statfs(path.c_str(), &info) != 0)
         return false;
     const auto type = static_cast<unsigned long>(info.f_type);

@@ -37,8 +37,8 @@ QRadioButton* MakeRadio(const QString& objectName, const QString& caption)
 
 } // namespace
 
-const QString TErasePanel::kStorageNotice = QStringLiteral(
-    "Hinweis: Auf diesem Dateisystem (Copy-on-Write/Flash) ist sicheres Löschen nicht gewährleistet.");
+const QString TErasePanel::kStorageNotice =
+    QStringLiteral("Hinweis: Auf diesem Dateisystem (Copy-on-Write/Flash) ist sicheres Löschen nicht gewährleistet.");
 
 TErasePanel::TErasePanel(bool& cancel, TFileShredder& FileShredderErase, QWidget* parent)
     : TToolPanel(QStringLiteral("LMDBackPanelErase"), QStringLiteral("Dateien sicher löschen"), cancel, parent),

@@ -29,8 +29,7 @@ public:
     void LMDMMButtonEraseBackClick();
     void LMDMMButtonEraseAddClick();
     void LMDMMButtonEraseDeleteClick();
-    void FileShredderEraseProgress(TFileShredder& Sender, TPromille Progress, TMaxLoop CurrentLoop,
-                                   TMaxLoop MaxLoop);
+    void FileShredderEraseProgress(TFileShredder& Sender, TPromille Progress, TMaxLoop CurrentLoop, TMaxLoop MaxLoop);
 
     TSelectionList* EraseSelection() const { return m_selection; }
 

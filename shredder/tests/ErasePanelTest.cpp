@@ -2,12 +2,12 @@
 // plain, read-only, missing and linked files, cancel between files, the
 // progress bar, "Neuer Vorgang" and the storage notice.
 
+#include "shredder/panel/ErasePanel.h"
 #include "app/testing/PanelTestMain.h"
 #include "app/ui/Marks.h"
 #include "platform/engine/FileSystem.h"
 #include "shredder/engine/FileShredder.h"
 #include "shredder/engine/StorageKind.h"
-#include "shredder/panel/ErasePanel.h"
 
 #include <QAction>
 #include <QLabel>
@@ -305,8 +305,7 @@ private slots:
         Fixture f;
         f.Add(dir.write("a.txt", "a"));
         f.Next()->click();
-        QCOMPARE(f.Find<QLabel>("LabelEraseStorageNotice")->isHidden(),
-                 !IsOverwriteUnreliableStorage(dir.path()));
+        QCOMPARE(f.Find<QLabel>("LabelEraseStorageNotice")->isHidden(), !IsOverwriteUnreliableStorage(dir.path()));
 
         // Shared memory is tmpfs on common systems: the notice must show there.
         const std::string shm = "/dev/shm/";

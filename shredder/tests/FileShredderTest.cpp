@@ -2,9 +2,9 @@
 // whole blocks, truncation, the 62 renames, deletion, progress delivery,
 // abort, refused links and folders, and failed writes.
 
+#include "shredder/engine/FileShredder.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/TempDir.h"
-#include "shredder/engine/FileShredder.h"
 #include "shredder/engine/OverwriteFile.h"
 
 #include <gtest/gtest.h>
@@ -40,11 +40,11 @@ struct Delivery {
 // Binds OnProgress to a list of deliveries that also notes the file's size.
 void RecordDeliveries(TFileShredder& shredder, const std::string& path, std::vector<Delivery>& deliveries)
 {
-    shredder.SetOnProgress([&deliveries, &shredder, path](TFileShredder& sender, TPromille progress,
-                                                          TMaxLoop current, TMaxLoop max) {
-        EXPECT_EQ(&sender, &shredder);
-        deliveries.push_back({progress, current, max, FileSize(path).value_or(-1)});
-    });
+    shredder.SetOnProgress(
+        [&deliveries, &shredder, path](TFileShredder& sender, TPromille progress, TMaxLoop current, TMaxLoop max) {
+            EXPECT_EQ(&sender, &shredder);
+            deliveries.push_back({progress, current, max, FileSize(path).value_or(-1)});
+        });
 }
 
 struct GrowthCase {

@@ -138,9 +138,9 @@ TEST_P(OverwriteScheme, WritesEveryPassAsStated)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, OverwriteScheme,
-                         ::testing::Values(SchemeCase{slLowest, 7}, SchemeCase{slLower, 12345},
-                                           SchemeCase{slNormal, 0}, SchemeCase{slHigher, 0xDEADBEEF},
-                                           SchemeCase{slHigher, 99}, SchemeCase{slHighest, 4242}));
+                         ::testing::Values(SchemeCase{slLowest, 7}, SchemeCase{slLower, 12345}, SchemeCase{slNormal, 0},
+                                           SchemeCase{slHigher, 0xDEADBEEF}, SchemeCase{slHigher, 99},
+                                           SchemeCase{slHighest, 4242}));
 
 // Runs a scheme over a file of fileSize bytes and records the progress word
 // after every pass and at the end.
@@ -175,8 +175,8 @@ TEST(OverwriteProgress, HighestReportsThirtyFivePatternPasses)
     ASSERT_EQ(words.size(), 44u);
     for (int pass = 1; pass <= 43; ++pass) {
         const int reported = pass <= 4 || pass > 39 ? 1 : pass - 4; // random passes all report pass 1
-        EXPECT_EQ(words[pass - 1], PackShredProgress(static_cast<TPromille>(pass * 1000 / 43),
-                                                     static_cast<TMaxLoop>(reported), 35))
+        EXPECT_EQ(words[pass - 1],
+                  PackShredProgress(static_cast<TPromille>(pass * 1000 / 43), static_cast<TMaxLoop>(reported), 35))
             << "pass " << pass;
     }
     EXPECT_EQ(words.back(), PackShredProgress(1000, 1, 35));

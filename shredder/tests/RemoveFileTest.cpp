@@ -3,12 +3,12 @@
 // types, a file swapped in during the renames, stopping after a pass, and
 // the reasons every failed row carries out.
 
+#include "shredder/engine/RemoveFile.h"
 #include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/TempDir.h"
 #include "shredder/engine/EraseFiles.h"
 #include "shredder/engine/FileShredder.h"
-#include "shredder/engine/RemoveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ using testing::TempDir;
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -189,9 +189,9 @@ TEST(EraseFiles, MarksEveryRowWithItsReasonAndStopsWhenCancelled)
 
     const TBatchSummary summary = EraseFiles(files, slLowest, shredder, run, hooks);
 
-    EXPECT_EQ(log, (std::vector<std::string>{"before 0", "0 ok", "before 1", "1 failed: file has more than one hard link",
-                                             "before 2", "2 failed: No such file or directory", "before 3",
-                                             "3 failed: cancelled"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "before 0", "0 ok", "before 1", "1 failed: file has more than one hard link", "before 2",
+                       "2 failed: No such file or directory", "before 3", "3 failed: cancelled"}));
     EXPECT_EQ(summary.Successes, 1u);
     EXPECT_EQ(summary.Total, 5u);
     EXPECT_TRUE(summary.Cancelled);

@@ -47,7 +47,7 @@ TFileHandle OpenRegularFileForReading(const std::string& path, std::string* reas
         file = TFileHandle(::open(path.c_str(), flags));
     if (!file.IsOpen())
         return fail(std::strerror(errno));
-    struct stat st{};
+    struct stat st {};
     if (::fstat(file.Get(), &st) != 0)
         return fail(std::strerror(errno));
     if (S_ISDIR(st.st_mode))
@@ -68,7 +68,7 @@ TFileHandle CreateFileForWriting(const std::string& path)
 
 bool IsSameFile(const std::string& path, const struct stat& st)
 {
-    struct stat other{};
+    struct stat other {};
     return ::stat(path.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
 }
 
@@ -126,7 +126,7 @@ std::int64_t TChunkCopier::HoleBytesAhead(int in, std::int64_t limit)
     if (pos < 0)
         return 0;
     if (pos < m_regionStart || pos >= m_regionEnd) {
-        struct stat st{};
+        struct stat st {};
         if (::fstat(in, &st) != 0 || pos >= st.st_size)
             return 0;
         off_t data = ::lseek(in, pos, SEEK_DATA);
@@ -160,7 +160,7 @@ TCopyStep TChunkCopier::SkipHole(int in, int out, std::int64_t bytes)
     if (::lseek(in, bytes, SEEK_CUR) < 0)
         return {0, true, false, errno};
     const off_t end = ::lseek(out, bytes, SEEK_CUR);
-    struct stat st{};
+    struct stat st {};
     if (end < 0 || ::fstat(out, &st) != 0)
         return {0, false, true, errno};
     // Grow the output over the skipped range; the file system keeps it unallocated.

@@ -23,9 +23,10 @@ std::int64_t FindSiblingParts(const std::string& partPath, std::vector<std::stri
     std::int64_t added = 0;
     for (const DirEntry& entry : ListDirectory(folder, pattern, ListWhat::FilesOnly)) {
         const std::string full = folder + entry.name;
-        parts.insert(std::upper_bound(parts.begin(), parts.end(), full,
-                                      [](const std::string& a, const std::string& b) { return ListingOrderLess(a, b); }),
-                     full);
+        parts.insert(
+            std::upper_bound(parts.begin(), parts.end(), full,
+                             [](const std::string& a, const std::string& b) { return ListingOrderLess(a, b); }),
+            full);
         run.Pump();
         ++added;
     }
@@ -97,7 +98,7 @@ struct TPartMetadata {
 
 bool OutputIsOneOfParts(const std::string& outputPath, const std::vector<std::string>& parts)
 {
-    struct stat out{};
+    struct stat out {};
     if (::stat(outputPath.c_str(), &out) != 0)
         return false;
     return std::any_of(parts.begin(), parts.end(), [&](const std::string& part) { return IsSameFile(part, out); });
@@ -145,12 +146,11 @@ class TReadOnlyOutputLift final {
 public:
     explicit TReadOnlyOutputLift(const std::string& path) : m_path(path)
     {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             return;
         const auto attributes = GetFileAttributes(path);
-        if (attributes && (*attributes & kAttrReadOnly) != 0 &&
-            SetFileAttributes(path, *attributes & ~kAttrReadOnly))
+        if (attributes && (*attributes & kAttrReadOnly) != 0 && SetFileAttributes(path, *attributes & ~kAttrReadOnly))
             m_restore = *attributes;
     }
     ~TReadOnlyOutputLift()
@@ -177,12 +177,11 @@ bool Fail(std::string* reason, std::string why)
 
 } // namespace
 
-bool JoinParts(const std::string& partPath, const std::string& outputFolder, const RunControl& run,
-               std::string* reason)
+bool JoinParts(const std::string& partPath, const std::string& outputFolder, const RunControl& run, std::string* reason)
 {
     if (reason != nullptr)
         reason->clear();
-    struct stat named{};
+    struct stat named {};
     if (::lstat(partPath.c_str(), &named) != 0)
         return Fail(reason, std::strerror(errno));
     std::vector<std::string> parts;
@@ -202,7 +201,7 @@ bool JoinParts(const std::string& partPath, const std::string& outputFolder, con
     }
     if (const TPartSetProblem problem = CheckPartSizes(sizes); problem != TPartSetProblem::None)
         return Fail(reason, PartSetProblemText(problem));
-    struct stat first{};
+    struct stat first {};
     if (::stat(parts.front().c_str(), &first) != 0)
         return Fail(reason, std::strerror(errno));
 

@@ -43,7 +43,7 @@ std::optional<TPartNumber> PartNumberOf(std::string_view fileName, std::string_v
     // characters inside the source name itself must stand for themselves.
     const std::string_view prefix = fileName.substr(0, sourceName.size());
     if (sourceName.find_first_of("*?") != std::string_view::npos ? prefix != sourceName
-                                                                  : !MatchesMask(prefix, sourceName))
+                                                                 : !MatchesMask(prefix, sourceName))
         return std::nullopt;
     if (!MatchesMask(fileName.substr(fileName.size() - kPartExtension.size()), kPartExtension))
         return std::nullopt;

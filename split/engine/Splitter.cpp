@@ -29,7 +29,7 @@ const char* const kSourceChanged = "file changed while it was being split";
 struct TSplitSource {
     std::string path;
     TFileHandle file;
-    struct stat st{};
+    struct stat st {};
     TFileStamp stamp;
     std::uint32_t attributes = 0;
 };
@@ -68,7 +68,7 @@ private:
 // never written through; a name that leads back to the source is never cut.
 std::string WhyNotReplaceable(const std::string& partPath, const TSplitSource& source)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(partPath.c_str(), &st) != 0)
         return {};
     if (S_ISLNK(st.st_mode))
@@ -226,8 +226,8 @@ bool SplitFile(const std::string& sourcePath, const std::string& outputFolder, s
     return true;
 }
 
-TBatchSummary SplitFiles(const std::vector<std::string>& files, const std::string& outputFolder,
-                         std::int64_t partSize, const RunControl& run, const TRowHooks& hooks)
+TBatchSummary SplitFiles(const std::vector<std::string>& files, const std::string& outputFolder, std::int64_t partSize,
+                         const RunControl& run, const TRowHooks& hooks)
 {
     TBatchSummary summary;
     summary.Total = files.size();

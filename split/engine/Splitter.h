@@ -39,7 +39,7 @@ std::int64_t PartCountFor(std::int64_t size, std::int64_t partSize);
 // false. A file whose name (letter case aside, as the joiner matches parts)
 // equals that of a file split earlier in the same run fails without writing
 // anything: its parts would mix with the earlier file's.
-TBatchSummary SplitFiles(const std::vector<std::string>& files, const std::string& outputFolder,
-                         std::int64_t partSize, const RunControl& run, const TRowHooks& hooks = {});
+TBatchSummary SplitFiles(const std::vector<std::string>& files, const std::string& outputFolder, std::int64_t partSize,
+                         const RunControl& run, const TRowHooks& hooks = {});
 
 } // namespace dorvane

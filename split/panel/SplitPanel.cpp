@@ -128,11 +128,16 @@ void TSplitPanel::BuildSizePage()
                                   "eigene Größe vor."));
     FlatRadioButtonSplitDisc =
         MakeRadio(QStringLiteral("FlatRadioButtonSplitDisc"), QStringLiteral("Diskette 3,5\" (1.44 MB)"));
-    FlatRadioButtonSplitCD74 = MakeRadio(QStringLiteral("FlatRadioButtonSplitCD74"), QStringLiteral("CD-R/RW 74 (650 MB)"));
-    FlatRadioButtonSplitCD80 = MakeRadio(QStringLiteral("FlatRadioButtonSplitCD80"), QStringLiteral("CD-R/RW 80 (700 MB)"));
-    FlatRadioButtonSplitCD90 = MakeRadio(QStringLiteral("FlatRadioButtonSplitCD90"), QStringLiteral("CD-R/RW 90 (800 MB)"));
-    FlatRadioButtonSplitCD99 = MakeRadio(QStringLiteral("FlatRadioButtonSplitCD99"), QStringLiteral("CD-R/RW 99 (900 MB)"));
-    FlatRadioButtonSplitISO = MakeRadio(QStringLiteral("FlatRadioButtonSplitISO"), QStringLiteral("ISO9660 2,0 (2.0 GB)"));
+    FlatRadioButtonSplitCD74 =
+        MakeRadio(QStringLiteral("FlatRadioButtonSplitCD74"), QStringLiteral("CD-R/RW 74 (650 MB)"));
+    FlatRadioButtonSplitCD80 =
+        MakeRadio(QStringLiteral("FlatRadioButtonSplitCD80"), QStringLiteral("CD-R/RW 80 (700 MB)"));
+    FlatRadioButtonSplitCD90 =
+        MakeRadio(QStringLiteral("FlatRadioButtonSplitCD90"), QStringLiteral("CD-R/RW 90 (800 MB)"));
+    FlatRadioButtonSplitCD99 =
+        MakeRadio(QStringLiteral("FlatRadioButtonSplitCD99"), QStringLiteral("CD-R/RW 99 (900 MB)"));
+    FlatRadioButtonSplitISO =
+        MakeRadio(QStringLiteral("FlatRadioButtonSplitISO"), QStringLiteral("ISO9660 2,0 (2.0 GB)"));
     FlatRadioButtonSplitDVD26 =
         MakeRadio(QStringLiteral("FlatRadioButtonSplitDVD26"), QStringLiteral("DVD-RAM 2,6 (2.3 GB)"));
     FlatRadioButtonSplitDVD47 =
@@ -143,9 +148,9 @@ void TSplitPanel::BuildSizePage()
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
-    const QRadioButton* const presets[] = {FlatRadioButtonSplitDisc, FlatRadioButtonSplitCD74, FlatRadioButtonSplitCD80,
-                                           FlatRadioButtonSplitCD90, FlatRadioButtonSplitCD99, FlatRadioButtonSplitISO,
-                                           FlatRadioButtonSplitDVD26, FlatRadioButtonSplitDVD47};
+    const QRadioButton* const presets[] = {
+        FlatRadioButtonSplitDisc, FlatRadioButtonSplitCD74, FlatRadioButtonSplitCD80,  FlatRadioButtonSplitCD90,
+        FlatRadioButtonSplitCD99, FlatRadioButtonSplitISO,  FlatRadioButtonSplitDVD26, FlatRadioButtonSplitDVD47};
     for (int i = 0; i < 8; ++i)
         grid->addWidget(const_cast<QRadioButton*>(presets[i]), i % 4, i / 4);
     auto* own = new QHBoxLayout;
@@ -157,7 +162,8 @@ void TSplitPanel::BuildSizePage()
     own->addWidget(FlatEditSplitOwn);
     FlatComboBoxSplitOwn = new QComboBox;
     FlatComboBoxSplitOwn->setObjectName(QStringLiteral("FlatComboBoxSplitOwn"));
-    FlatComboBoxSplitOwn->addItems({QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+    FlatComboBoxSplitOwn->addItems(
+        {QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
     own->addWidget(FlatComboBoxSplitOwn);
     own->addStretch(1);
     grid->addLayout(own, 4, 0, 1, 2);
@@ -335,9 +341,9 @@ void TSplitPanel::ShowDirectionPage()
 
 void TSplitPanel::FlatButtonUnsplitFileClick()
 {
-    const QStringList chosen = AskOpenFileNames(this, QStringLiteral("Split-Datei wählen"),
-                                                QStringLiteral("Dorvane-Dateien (*.dvp)"),
-                                                DisplayPath(m_openDialogUnsplitFileName));
+    const QStringList chosen =
+        AskOpenFileNames(this, QStringLiteral("Split-Datei wählen"), QStringLiteral("Dorvane-Dateien (*.dvp)"),
+                         DisplayPath(m_openDialogUnsplitFileName));
     if (chosen.isEmpty())
         return;
     const std::optional<std::string> path = PathFromDialog(chosen.first());
@@ -367,7 +373,8 @@ void TSplitPanel::FlatEditUnsplitFileChange()
 
 void TSplitPanel::ElFolderNameEditSplitOutputButtonClick()
 {
-    const QString folder = AskExistingFolder(this, QStringLiteral("Ausgabeordner"), ElFolderNameEditSplitOutput->text());
+    const QString folder =
+        AskExistingFolder(this, QStringLiteral("Ausgabeordner"), ElFolderNameEditSplitOutput->text());
     if (folder.isEmpty())
         return;
     // The field keeps the folder's bytes, also when its name is not UTF-8.
@@ -529,9 +536,9 @@ void TSplitPanel::RunJoin()
     LabelUnsplitCurrentInfo->setText(kJoinRunning);
     TrsPanelUnsplit2->setEnabled(false);
 
-    const bool joined = JoinPartSets({partPath}, outputFolder, ControlFor(LMDProgressFillUnsplit),
-                                     HooksFor(ListViewUnsplitExecuting))
-                            .Successes == 1;
+    const bool joined =
+        JoinPartSets({partPath}, outputFolder, ControlFor(LMDProgressFillUnsplit), HooksFor(ListViewUnsplitExecuting))
+            .Successes == 1;
 
     EndRunTexts texts;
     texts.heading = LabelUnsplitExecution;

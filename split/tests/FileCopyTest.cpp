@@ -63,7 +63,7 @@ TEST(ChunkCopier, HolesStayHolesAndDataAroundThemIsKept)
     EXPECT_EQ(testing::ReadAt(dir / "copy", 0, 10), std::string("\0\0\0\0\0start", 10));
     EXPECT_EQ(testing::ReadAt(dir / "copy", 40000000 - 2, 8), std::string("\0\0middle", 8));
     EXPECT_EQ(testing::ReadAt(dir / "copy", size - 4, 4), std::string("\0end", 4));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir / "copy").c_str(), &st), 0);
     EXPECT_LT(st.st_blocks * 512, 4 * 1048576);
 }

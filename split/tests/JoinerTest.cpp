@@ -37,7 +37,7 @@ TEST(FindSiblingParts, ListsEveryMatchInNameOrder)
     std::vector<std::string> parts{dir / "p/a.bin.0.dvp"};
     EXPECT_EQ(FindSiblingParts(dir / "p/a.bin.2.dvp", parts, {}), 4);
     EXPECT_EQ(parts, (std::vector<std::string>{dir / "p/a.bin.0.dvp", dir / "p/a.bin.1.dvp", dir / "p/a.bin.2.dvp",
-                                                dir / "p/A.BIN.3.dvp", dir / "p/a.bin.x.dvp"}));
+                                               dir / "p/A.BIN.3.dvp", dir / "p/a.bin.x.dvp"}));
 }
 
 TEST(JoinParts, AnyPartRebuildsTheSourceWithItsMetadata)
@@ -265,7 +265,7 @@ TEST(JoinParts, TheJoinedFileGetsTheFirstPartsPermissionBits)
         dir.write("out/f", "an older, world-readable file"); // replaced, its mode is not taken over
         ASSERT_EQ(chmod((dir / "out/f").c_str(), 0644), 0);
         ASSERT_TRUE(JoinParts(dir / "parts/f.2.dvp", dir / "out/", {}));
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat((dir / "out/f").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
     }
@@ -283,9 +283,9 @@ TEST(JoinPartSets, OneJoinPerSetAndNoSecondSetOnTheSameOutputName)
         rows.push_back(std::to_string(i) + (ok ? " ok" : " " + reason));
     };
 
-    const TBatchSummary summary = JoinPartSets(
-        {dir / "a/f.dat.1.dvp", dir / "a/f.dat.3.dvp", dir / "b/f.dat.2.dvp", dir / "c/lonely.1.dvp", dir / "c/missing.1.dvp"},
-        dir / "out/", {}, hooks);
+    const TBatchSummary summary = JoinPartSets({dir / "a/f.dat.1.dvp", dir / "a/f.dat.3.dvp", dir / "b/f.dat.2.dvp",
+                                                dir / "c/lonely.1.dvp", dir / "c/missing.1.dvp"},
+                                               dir / "out/", {}, hooks);
 
     EXPECT_EQ(rows, (std::vector<std::string>{
                         "0 ok", "1 ok",

@@ -1,5 +1,5 @@
-#include "split/engine/PartNames.h"
 #include "split/engine/PartSize.h"
+#include "split/engine/PartNames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@ namespace {
 TEST(PartSize, PresetsAreExactByteCounts)
 {
     const std::vector<std::pair<TSplitPreset, std::int64_t>> presets = {
-        {TSplitPreset::Disc, 1457664},       {TSplitPreset::CD74, 680000000},  {TSplitPreset::CD80, 730000000},
-        {TSplitPreset::CD90, 838000000},     {TSplitPreset::CD99, 943000000},  {TSplitPreset::ISO, 2140000000},
+        {TSplitPreset::Disc, 1457664},       {TSplitPreset::CD74, 680000000},     {TSplitPreset::CD80, 730000000},
+        {TSplitPreset::CD90, 838000000},     {TSplitPreset::CD99, 943000000},     {TSplitPreset::ISO, 2140000000},
         {TSplitPreset::DVD26, 2400000000LL}, {TSplitPreset::DVD47, 4280000000LL},
     };
     for (const auto& [preset, bytes] : presets) {

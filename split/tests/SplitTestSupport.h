@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 

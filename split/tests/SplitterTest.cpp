@@ -1,6 +1,6 @@
+#include "split/engine/Splitter.h"
 #include "split/engine/PartNames.h"
 #include "split/engine/PartSize.h"
-#include "split/engine/Splitter.h"
 #include "split/tests/SplitTestSupport.h"
 
 #include "platform/testing/TempDir.h"
@@ -35,13 +35,20 @@ TEST(SplitFile, PartCountsSizesAndNames)
         std::size_t lastPart;
     };
     const std::vector<Case> cases = {
-        {2000, 1000, {"f.1.dvp", "f.2.dvp"}, 1000},                         // exact multiple
-        {2001, 1000, {"f.1.dvp", "f.2.dvp", "f.3.dvp"}, 1},                 // one byte over
-        {1000, 1000, {}, 0},                                                // exactly one part
+        {2000, 1000, {"f.1.dvp", "f.2.dvp"}, 1000},         // exact multiple
+        {2001, 1000, {"f.1.dvp", "f.2.dvp", "f.3.dvp"}, 1}, // one byte over
+        {1000, 1000, {}, 0},                                // exactly one part
         {999, 1000, {}, 0},
         {0, 1000, {}, 0},
-        {9 * 70000, 70000, {"f.1.dvp", "f.2.dvp", "f.3.dvp", "f.4.dvp", "f.5.dvp", "f.6.dvp", "f.7.dvp", "f.8.dvp", "f.9.dvp"}, 70000},
-        {9 * 70000 + 5, 70000, {"f.01.dvp", "f.02.dvp", "f.03.dvp", "f.04.dvp", "f.05.dvp", "f.06.dvp", "f.07.dvp", "f.08.dvp", "f.09.dvp", "f.10.dvp"}, 5},
+        {9 * 70000,
+         70000,
+         {"f.1.dvp", "f.2.dvp", "f.3.dvp", "f.4.dvp", "f.5.dvp", "f.6.dvp", "f.7.dvp", "f.8.dvp", "f.9.dvp"},
+         70000},
+        {9 * 70000 + 5,
+         70000,
+         {"f.01.dvp", "f.02.dvp", "f.03.dvp", "f.04.dvp", "f.05.dvp", "f.06.dvp", "f.07.dvp", "f.08.dvp", "f.09.dvp",
+          "f.10.dvp"},
+         5},
         {200000, 65536 + 3, {"f.1.dvp", "f.2.dvp", "f.3.dvp", "f.4.dvp"}, 200000 - 3 * 65539},
     };
     for (const auto& c : cases) {
@@ -125,11 +132,10 @@ TEST(SplitFile, RefusesWhenOlderPartsOfTheNameWouldStayBesideTheNewOnes)
         bool split; // else refused with the older parts left as they were
     };
     const std::vector<Case> cases = {
-        {5000, 3000, false}, // f.4.dvp and f.5.dvp would join with the new three parts
-        {3000, 12000, false}, // f.1.dvp .. f.3.dvp beside f.01.dvp .. f.12.dvp
-        {12000, 3000, false},
-        {3500, 3000, false}, // a short older last part counts too
-        {3000, 5000, true},  // every older part is rewritten
+        {5000, 3000, false},                       // f.4.dvp and f.5.dvp would join with the new three parts
+        {3000, 12000, false},                      // f.1.dvp .. f.3.dvp beside f.01.dvp .. f.12.dvp
+        {12000, 3000, false}, {3500, 3000, false}, // a short older last part counts too
+        {3000, 5000, true},                        // every older part is rewritten
         {3000, 3000, true},
     };
     for (const auto& c : cases) {
@@ -300,7 +306,7 @@ TEST(SplitFile, PartsGetTheSourcePermissionBits)
         ASSERT_TRUE(SplitFile(source, dir / "out/", 1000, {}, &report));
         ASSERT_EQ(report.parts.size(), 3u);
         for (const std::string& part : report.parts) {
-            struct stat st{};
+            struct stat st {};
             ASSERT_EQ(stat(part.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, mode) << part;
         }
@@ -321,8 +327,7 @@ TEST(SplitFiles, ALaterFileOfTheSameNameFailsInsteadOfMixingParts)
         rows.push_back(std::to_string(i) + (ok ? " ok" : " " + reason));
     };
 
-    const TBatchSummary summary =
-        SplitFiles({first, second, third, small, other}, dir / "out/", 1000, {}, hooks);
+    const TBatchSummary summary = SplitFiles({first, second, third, small, other}, dir / "out/", 1000, {}, hooks);
 
     const std::string clash = "refused: a file of the same name was split into this folder earlier in this run";
     EXPECT_EQ(rows, (std::vector<std::string>{"0 ok", "1 " + clash, "2 " + clash,
@@ -353,7 +358,7 @@ TEST(SplitFile, DvdPresetOnAFileBeyondFourGigabytes)
     EXPECT_EQ(testing::ReadAt(dir / "out/image.iso.1.dvp", 2000000000LL, 4), std::string(4, '\0'));
 
     // The holes of the source stay holes in the part.
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir / "out/image.iso.1.dvp").c_str(), &st), 0);
     EXPECT_LT(st.st_blocks * 512, 10 * 1048576);
 }

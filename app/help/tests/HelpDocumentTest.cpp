@@ -54,7 +54,8 @@ class HelpDocumentTest final : public QObject {
 private slots:
     void DocumentLiesBesideTheExecutable()
     {
-        const QString pdfPath = QFileInfo(QStringLiteral(DORVANE_EXECUTABLE)).dir().filePath(QStringLiteral("dorvane.pdf"));
+        const QString pdfPath =
+            QFileInfo(QStringLiteral(DORVANE_EXECUTABLE)).dir().filePath(QStringLiteral("dorvane.pdf"));
         QVERIFY2(QFileInfo::exists(pdfPath), qPrintable(pdfPath));
         const QByteArray pdf = ReadAll(pdfPath);
         QVERIFY(LooksLikePdf(pdf));
@@ -64,10 +65,10 @@ private slots:
     void PageBreaksGiveSeparatePages()
     {
         dorvane::testing::TempDir dir;
-        const std::string input = dir.write("manual.html",
-                                            "<html><head><title>Test</title></head><body><h1>Eins</h1><p>Text</p>"
-                                            "<h1 style=\"page-break-before: always\">Zwei</h1><p>Umlaute: äöüß</p>"
-                                            "</body></html>");
+        const std::string input =
+            dir.write("manual.html", "<html><head><title>Test</title></head><body><h1>Eins</h1><p>Text</p>"
+                                     "<h1 style=\"page-break-before: always\">Zwei</h1><p>Umlaute: äöüß</p>"
+                                     "</body></html>");
         const QString output = QString::fromStdString(dir / "out.pdf");
         QCOMPARE(RunGenerator(QString::fromStdString(input), output), 0);
         const QByteArray pdf = ReadAll(output);

@@ -22,9 +22,9 @@ struct Recorder {
         char previous[4096];
         ASSERT_NE(::getcwd(previous, sizeof(previous)), nullptr);
         ASSERT_EQ(::chdir(folder.c_str()), 0);
-        ProcessCommandLine(arguments, {[this](const std::string& p) { opened.push_back("dvc:" + p); },
-                                       [this](const std::string& p) { opened.push_back("dvp:" + p); },
-                                       [this] { ++pumps; }});
+        ProcessCommandLine(arguments,
+                           {[this](const std::string& p) { opened.push_back("dvc:" + p); },
+                            [this](const std::string& p) { opened.push_back("dvp:" + p); }, [this] { ++pumps; }});
         ASSERT_EQ(::chdir(previous), 0);
     }
 };
@@ -49,12 +49,15 @@ TEST(ProcessCommandLine, OpensFilesByExtension)
         {"one quoted path", {d + "Brief.dvc"}, {"dvc:" + d + "Brief.dvc"}},
         {"a path with a blank split in two", {d + "My", "Files/Brief.dvc"}, {"dvc:" + d + "My Files/Brief.dvc"}},
         {"upper-case part extension", {d + "Parts/Film.avi.1.DVP"}, {"dvp:" + d + "Parts/Film.avi.1.DVP"}},
-        {"two containers, each opened in turn", {d + "Brief.dvc", d + "Zweiter.dvc"},
+        {"two containers, each opened in turn",
+         {d + "Brief.dvc", d + "Zweiter.dvc"},
          {"dvc:" + d + "Brief.dvc", "dvc:" + d + "Zweiter.dvc"}},
         {"relative path in the current folder", {"Brief.dvc"}, {"dvc:" + d + "Brief.dvc"}},
         {"relative path that does not exist is dropped", {"nothing", "Brief.dvc"}, {"dvc:" + d + "Brief.dvc"}},
         {"relative start of a split path is dropped", {"My", "Files/Brief.dvc"}, {}},
-        {"dots resolved to the long form", {d + "sub/../Parts/./Film.avi.1.DVP"}, {"dvp:" + d + "Parts/Film.avi.1.DVP"}},
+        {"dots resolved to the long form",
+         {d + "sub/../Parts/./Film.avi.1.DVP"},
+         {"dvp:" + d + "Parts/Film.avi.1.DVP"}},
         {"other extensions are ignored", {d + "notes.txt", d + "Brief.dvc"}, {"dvc:" + d + "Brief.dvc"}},
         {"an absolute prefix that never completes", {d + "missing", "part"}, {}},
         // A folder is no file, so like any absolute prefix it waits for more.

@@ -33,7 +33,8 @@ TEST(FileTypeRegistration, WritesPackageDesktopEntryAndDefaultsOnce)
     const TRegistrationOutcome first = WriteFileTypeRegistration(where, "/opt/Dorvane 1/dorvane");
     EXPECT_TRUE(first.ok);
     EXPECT_TRUE(first.changed);
-    EXPECT_EQ(first.handledTypes, (std::vector<std::string>{"application/x-dorvane-encrypted", "application/x-dorvane-part"}));
+    EXPECT_EQ(first.handledTypes,
+              (std::vector<std::string>{"application/x-dorvane-encrypted", "application/x-dorvane-part"}));
 
     const std::string package = TempDir::read(where.dataHome + "mime/packages/dorvane.xml");
     EXPECT_TRUE(Contains(package, "<glob pattern=\"*.dvc\"/>"));
@@ -53,10 +54,9 @@ TEST(FileTypeRegistration, WritesPackageDesktopEntryAndDefaultsOnce)
                              "mimetypes/application-x-dorvane-part.svg"})
         EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "icons/hicolor/scalable/" + icon), "<svg")) << icon;
 
-    EXPECT_EQ(TempDir::read(where.configHome + "mimeapps.list"),
-              "[Default Applications]\n"
-              "application/x-dorvane-encrypted=dorvane.desktop;\n"
-              "application/x-dorvane-part=dorvane.desktop;\n");
+    EXPECT_EQ(TempDir::read(where.configHome + "mimeapps.list"), "[Default Applications]\n"
+                                                                 "application/x-dorvane-encrypted=dorvane.desktop;\n"
+                                                                 "application/x-dorvane-part=dorvane.desktop;\n");
 
     const TRegistrationOutcome again = WriteFileTypeRegistration(where, "/opt/Dorvane 1/dorvane");
     EXPECT_TRUE(again.ok);
@@ -80,7 +80,8 @@ TEST(FileTypeRegistration, LeavesAssociationsOfOtherProgramsAlone)
 
     const TRegistrationOutcome outcome = WriteFileTypeRegistration(where, "/usr/bin/dorvane");
     EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.handledTypes, (std::vector<std::string>{"application/x-dorvane-encrypted", "application/x-other-parts"}));
+    EXPECT_EQ(outcome.handledTypes,
+              (std::vector<std::string>{"application/x-dorvane-encrypted", "application/x-other-parts"}));
     const std::string package = TempDir::read(where.dataHome + "mime/packages/dorvane.xml");
     EXPECT_TRUE(Contains(package, "*.dvc"));
     EXPECT_FALSE(Contains(package, "*.dvp"));
@@ -113,8 +114,8 @@ TEST(FileTypeRegistration, PackageIsAcceptedByTheMimeDatabase)
     const std::string icons = TempDir::read(where.dataHome + "mime/icons");
     EXPECT_TRUE(Contains(icons, "application/x-dorvane-encrypted:application-x-dorvane-encrypted"));
     EXPECT_TRUE(Contains(icons, "application/x-dorvane-part:application-x-dorvane-part"));
-    EXPECT_TRUE(Contains(TempDir::read(where.dataHome + "mime/generic-icons"),
-                         "application/x-dorvane-part:package-x-generic"));
+    EXPECT_TRUE(
+        Contains(TempDir::read(where.dataHome + "mime/generic-icons"), "application/x-dorvane-part:package-x-generic"));
 }
 
 TEST(FileTypeRegistration, SystemFilesNameEveryTypeAndStartFromThePath)
@@ -141,7 +142,7 @@ TEST(FileTypeRegistration, DetectsHowTheProgramWasInstalled)
     const std::string usrBin = dir / "usr/bin/dorvane";
     dir.write("dpkg-ours/dorvane:amd64.list", "/.\n" + usrBin + "\n");
     dir.write("dpkg-other/dorvane-tools.list", usrBin + "\n"); // another package's list
-    dir.write("dpkg-other/dorvane.list", usrBin + "-old\n");     // ours, without this file
+    dir.write("dpkg-other/dorvane.list", usrBin + "-old\n");   // ours, without this file
     const std::string noDatabase = dir / "no-database";
 
     struct Case {

@@ -84,7 +84,8 @@ TEST(ContainerFixtures, CheckBlocksDecryptToTheCountingBytes)
         }
         // Encrypting the counting bytes gives the stored block exactly.
         std::string encoded = counting;
-        TCipher_Rijndael(wrongPassword ? "Richtig!" : row.passwordBytes).EncodeBuffer(encoded.data(), encoded.data(), 100);
+        TCipher_Rijndael(wrongPassword ? "Richtig!" : row.passwordBytes)
+            .EncodeBuffer(encoded.data(), encoded.data(), 100);
         EXPECT_EQ(encoded, dvc.substr(28, 100)) << row.file;
         ++checked;
     }

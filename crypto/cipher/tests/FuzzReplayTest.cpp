@@ -22,8 +22,18 @@ TEST(CipherFuzzReplay, PseudoRandomInputs)
 
 TEST(CipherFuzzReplay, CodecTextInputs)
 {
-    const std::string texts[] = {"Zm9vYmFy", "Zg==", "Zg=", "====", "#0V%T", "M" + std::string(60, '!'),
-                                 "1Eq3o",    "0aF",  "\r\n\r\n", "`", "_" + std::string(3, '`'), "Z\x80\xff"};
+    const std::string texts[] = {"Zm9vYmFy",
+                                 "Zg==",
+                                 "Zg=",
+                                 "====",
+                                 "#0V%T",
+                                 "M" + std::string(60, '!'),
+                                 "1Eq3o",
+                                 "0aF",
+                                 "\r\n\r\n",
+                                 "`",
+                                 "_" + std::string(3, '`'),
+                                 "Z\x80\xff"};
     for (int selector = 0; selector < 6; ++selector)
         for (const auto& text : texts) {
             const std::string input = std::string(1, static_cast<char>(selector)) + "\x00" + text;

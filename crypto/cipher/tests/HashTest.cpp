@@ -58,7 +58,8 @@ TEST(Hash, PublishedVectors)
 TEST(Hash, PiecewiseCalcEqualsOneCall)
 {
     const auto data = Pattern(1000);
-    const std::string whole = Digest<THash_RipeMD128>(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    const std::string whole =
+        Digest<THash_RipeMD128>(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     // Lengths around the 55/56/64-byte padding edges, fed in uneven pieces.
     THash_RipeMD128 h;
     std::size_t at = 0;

@@ -27,8 +27,8 @@ TEST(Protection, CircularChainsAreRefusedAndLeaveTheChainAlone)
     auto h = std::make_shared<THash_RipeMD128>();
     a->SetProtection(b);
     b->SetProtection(h);
-    for (auto [holder, target] : {std::pair<TProtection*, std::shared_ptr<TProtection>>{h.get(), a},
-                                  {h.get(), h}, {b.get(), a}}) {
+    for (auto [holder, target] :
+         {std::pair<TProtection*, std::shared_ptr<TProtection>>{h.get(), a}, {h.get(), h}, {b.get(), a}}) {
         try {
             holder->SetProtection(target);
             ADD_FAILURE() << "circle accepted";
@@ -193,7 +193,8 @@ TEST(Protection, CodeStringThroughCodecs)
     EXPECT_EQ(FormatToBytes(text, 16), expected);
     TCipher_Rijndael dec("string");
     EXPECT_EQ(dec.CodeString(text, paDecode, 16), "Hallo Welt");
-    EXPECT_EQ(TCipher_Rijndael("string").CodeString(TCipher_Rijndael("string").CodeString("x", paEncode), paDecode), "x");
+    EXPECT_EQ(TCipher_Rijndael("string").CodeString(TCipher_Rijndael("string").CodeString("x", paEncode), paDecode),
+              "x");
     EXPECT_THROW(dec.CodeString("nothex!", paDecode, 16), EStringFormat);
     EXPECT_THROW(dec.CodeString("x", paEncode, 999), EStringFormat);
 }
@@ -204,7 +205,8 @@ TEST(Protection, IdentityIsTheComplementedCrc16OfTheClassName)
         std::uint16_t crc = 0x1234;
         for (unsigned char c : s)
             for (int bit = 0; bit < 8; ++bit, c >>= 1)
-                crc = ((crc ^ c) & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+                crc = ((crc ^ c) & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                                      : static_cast<std::uint16_t>(crc >> 1);
         return static_cast<std::uint16_t>(~crc);
     };
     EXPECT_EQ(TCipher_Rijndael().Identity(), crc16("TCipher_Rijndael"));

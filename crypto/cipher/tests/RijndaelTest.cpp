@@ -329,7 +329,8 @@ TEST(Rijndael, ErrorsAndWipe)
         ADD_FAILURE() << "no exception";
     } catch (const ECipherException& e) {
         EXPECT_EQ(e.ErrorCode, 2);
-        EXPECT_STREQ(e.what(), "Length from Encryptionkey is invalid.\r\nKeysize for TCipher_Rijndael must be to 0-32 bytes");
+        EXPECT_STREQ(e.what(),
+                     "Length from Encryptionkey is invalid.\r\nKeysize for TCipher_Rijndael must be to 0-32 bytes");
     }
     ProtectionSettings().strictKeySize = false;
     c.Init(longKey.data(), 33);

@@ -23,7 +23,7 @@ std::string AllBytes(std::size_t size)
 TEST(StringFormat, RegistryNamesAndNumbers)
 {
     const std::pair<int, std::string> codecs[] = {
-        {1, "copy Input to Output"}, {16, "Hexadecimal"}, {1016, "Hexadecimal lowercase"},
+        {1, "copy Input to Output"}, {16, "Hexadecimal"},  {1016, "Hexadecimal lowercase"},
         {4196, "MIME Base 64"},      {21845, "UU Coding"}, {22616, "XX Coding"},
     };
     for (const auto& [number, name] : codecs) {

@@ -43,7 +43,10 @@ inline std::string ToHex(const std::uint8_t* data, std::size_t size)
     return s;
 }
 
-inline std::string ToHex(const std::vector<std::uint8_t>& v) { return ToHex(v.data(), v.size()); }
+inline std::string ToHex(const std::vector<std::uint8_t>& v)
+{
+    return ToHex(v.data(), v.size());
+}
 
 // Deterministic test bytes.
 inline std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed = 1)

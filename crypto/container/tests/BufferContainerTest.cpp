@@ -1,8 +1,8 @@
 // The buffer record: layout, method table, round trips over every method and
 // the bounds that keep damaged or hostile records harmless.
 
-#include "crypto/container/Containers.h"
 #include "crypto/cipher/BufferCrc32.h"
+#include "crypto/container/Containers.h"
 #include "crypto/container/tests/TestData.h"
 
 #include <gtest/gtest.h>

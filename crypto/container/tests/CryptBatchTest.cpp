@@ -2,9 +2,9 @@
 // entries, colliding outputs, damaged containers, files that change or are
 // replaced while they are read, permissions, and what may be deleted.
 
+#include "crypto/container/CryptBatch.h"
 #include "crypto/container/CompressionMethod.h"
 #include "crypto/container/Containers.h"
-#include "crypto/container/CryptBatch.h"
 #include "crypto/container/tests/TestData.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/TempDir.h"
@@ -80,7 +80,7 @@ TRecordedRun Decrypt(const std::vector<std::string>& files, const TCryptOptions&
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
@@ -145,8 +145,8 @@ TEST(CryptBatch, RepeatedFilesAreDoneOnce)
     const std::string b = dir.write("daten/b.txt", "Beta");
     ASSERT_EQ(symlink((dir / "daten").c_str(), (dir / "verweis").c_str()), 0);
     ASSERT_EQ(link(b.c_str(), (dir / "daten/b-link.txt").c_str()), 0);
-    const std::vector<std::string> files = {a, dir / "daten/./a.txt", b, dir / "verweis/a.txt", a,
-                                            dir / "daten/b-link.txt", dir / "daten//b.txt"};
+    const std::vector<std::string> files = {
+        a, dir / "daten/./a.txt", b, dir / "verweis/a.txt", a, dir / "daten/b-link.txt", dir / "daten//b.txt"};
     TRecordedRun encrypted = Encrypt(files, Options());
     EXPECT_EQ(encrypted.summary.total, 3u);
     EXPECT_EQ(encrypted.summary.successes, 3u);
@@ -402,7 +402,8 @@ TEST(CryptBatch, OriginalsGoOnlyWhenSafe)
     shred.deletionType = 1;
     const TRecordedRun refused = Encrypt({linked}, shred);
     EXPECT_EQ(refused.Result(0), TCryptFileResult::Failed);
-    EXPECT_EQ(refused.Reason(0), "the container was written, but the original was kept: file has more than one hard link");
+    EXPECT_EQ(refused.Reason(0),
+              "the container was written, but the original was kept: file has more than one hard link");
     EXPECT_EQ(TempDir::read(dir / "zweiter-name.txt"), "zwei Namen");
     EXPECT_EQ(TempDir::read(linked), "zwei Namen");
     EXPECT_TRUE(FileIsEncrypted(linked + ".dvc"));
@@ -421,10 +422,9 @@ TEST(CryptBatch, PasswordsOutsideWindows1252AreRefusedForEncryption)
         bool fits;
     };
     const Case cases[] = {
-        {"Grüße€", true}, {"a?b", true},       {"", true},
-        {"пароль", false}, {"ЖЖЖЖЖЖ", false}, {"日本", false},
-        {"\xC2\x80", false}, // U+0080: a control character without a 1252 form
-        {"\xFF", false},      // not UTF-8 at all
+        {"Grüße€", true},  {"a?b", true},   {"", true},          {"пароль", false},
+        {"ЖЖЖЖЖЖ", false}, {"日本", false}, {"\xC2\x80", false}, // U+0080: a control character without a 1252 form
+        {"\xFF", false},                                         // not UTF-8 at all
     };
     for (const Case& c : cases)
         EXPECT_EQ(PasswordFitsCompatibleFormat(c.password), c.fits) << c.password;

@@ -1,8 +1,8 @@
 // One file of an encrypt or decrypt run: outputs, file times, and when an
 // original may go (only after its replacement is complete).
 
-#include "crypto/container/Containers.h"
 #include "crypto/container/CryptFileSteps.h"
+#include "crypto/container/Containers.h"
 #include "crypto/container/tests/TestData.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/TempDir.h"
@@ -199,9 +199,9 @@ TEST(CryptFileSteps, ReportTellsWhy)
     TCryptOptions again = Originals(7);
     again.overwriteExisting = true;
     EXPECT_EQ(encrypt(source, again, cancel), Outcome(TCryptFileResult::Cancelled, "cancelled"));
-    EXPECT_EQ(encrypt(source, Originals(7), nullptr),
-              Outcome(TCryptFileResult::Failed,
-                      "Cannot create file \"" + source + ".dvc\": the output file exists already"));
+    EXPECT_EQ(
+        encrypt(source, Originals(7), nullptr),
+        Outcome(TCryptFileResult::Failed, "Cannot create file \"" + source + ".dvc\": the output file exists already"));
     EXPECT_EQ(decrypt(source, Originals()),
               Outcome(TCryptFileResult::Failed,
                       "File \"" + source + "\" is not an encrypted container file or has invalid header."));

@@ -85,7 +85,8 @@ TEST(FileContainer, BlocksFollowTheMethodAndRoundTrip)
         const std::size_t block = static_cast<std::size_t>(MethodBlockSize(method));
         for (const std::size_t size : {block, block + 1}) {
             const bool ppm = MethodParameters(method).family == TCompressorFamily::Ppm;
-            const std::string content = AsString(ppm ? testing::TextBytes(size) : MixedBytes(size, static_cast<std::uint32_t>(method)));
+            const std::string content =
+                AsString(ppm ? testing::TextBytes(size) : MixedBytes(size, static_cast<std::uint32_t>(method)));
             const std::string source = dir.write("src.bin", content);
             ASSERT_TRUE(CompressAndEncryptFile(source, dir / "c.dvc", "Passwort", nullptr, method));
             // Walk the records: each holds one block, the last the rest.
@@ -162,8 +163,9 @@ TEST(FileContainer, WrongPasswordAndDamageNeverTouchAnExistingFile)
     const std::size_t second = 128 + 24 + LoadLe32(reinterpret_cast<const std::uint8_t*>(damaged.data()) + 132);
     damaged[second + 24 + 50] ^= 0x20;
     dir.write("damaged.dvc", damaged);
-    EXPECT_EQ(MessageOf([&] { (void)DecompressAndDecryptFile(dir / "damaged.dvc", dir / "out.bin", "Richtig", nullptr); }),
-              "Decompression error.");
+    EXPECT_EQ(
+        MessageOf([&] { (void)DecompressAndDecryptFile(dir / "damaged.dvc", dir / "out.bin", "Richtig", nullptr); }),
+        "Decompression error.");
     EXPECT_EQ(TempDir::read(dir / "out.bin"), "precious");
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"c.dvc", "damaged.dvc", "out.bin", "src.bin"}));
 }
@@ -171,7 +173,8 @@ TEST(FileContainer, WrongPasswordAndDamageNeverTouchAnExistingFile)
 TEST(FileContainer, ReaderMessages)
 {
     TempDir dir;
-    ASSERT_TRUE(CompressAndEncryptFile(dir.write("src.bin", AsString(MixedBytes(3000))), dir / "c.dvc", "pw", nullptr, 7));
+    ASSERT_TRUE(
+        CompressAndEncryptFile(dir.write("src.bin", AsString(MixedBytes(3000))), dir / "c.dvc", "pw", nullptr, 7));
     const std::string good = TempDir::read(dir / "c.dvc");
     const std::string out = dir / "out.bin";
     const auto read = [&](const std::string& container) {
@@ -200,7 +203,8 @@ TEST(FileContainer, ReaderMessages)
     // A record with extra bytes: the reader takes exactly 24 + L bytes.
     std::string extra = good;
     extra[128 + 20] = 1;
-    EXPECT_EQ(read(dir.write("extra.dvc", extra)), "DecompressAndDecryptBuffer error: Invalid length of compressed data");
+    EXPECT_EQ(read(dir.write("extra.dvc", extra)),
+              "DecompressAndDecryptBuffer error: Invalid length of compressed data");
 
     // Missing folder for the output.
     EXPECT_EQ(MessageOf([&] { (void)DecompressAndDecryptFile(dir / "c.dvc", dir / "nope/out.bin", "pw", nullptr); }),

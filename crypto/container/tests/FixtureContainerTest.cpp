@@ -111,8 +111,8 @@ struct TRecordView {
 std::vector<TRecordView> RecordsOf(const std::string& file)
 {
     std::vector<TRecordView> records;
-    std::size_t position = kFileHeaderSize + static_cast<std::size_t>(LoadLeInt32(
-                                                 reinterpret_cast<const std::uint8_t*>(file.data()) + 14));
+    std::size_t position = kFileHeaderSize + static_cast<std::size_t>(
+                                                 LoadLeInt32(reinterpret_cast<const std::uint8_t*>(file.data()) + 14));
     while (position < file.size()) {
         TRecordView view;
         const auto* at = reinterpret_cast<const std::uint8_t*>(file.data()) + position;
@@ -120,8 +120,8 @@ std::vector<TRecordView> RecordsOf(const std::string& file)
             ADD_FAILURE() << "no record at " << position;
             break;
         }
-        const std::size_t length = kRecordHeaderSize + static_cast<std::size_t>(view.header.extraSize) +
-                                   view.header.payloadSize;
+        const std::size_t length =
+            kRecordHeaderSize + static_cast<std::size_t>(view.header.extraSize) + view.header.payloadSize;
         view.record = file.substr(position, length);
         records.push_back(view);
         position += length;

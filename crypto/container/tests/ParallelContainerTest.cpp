@@ -224,8 +224,9 @@ TEST(ParallelContainer, FailuresAreThoseOfTheFirstBadRecord)
         SCOPED_TRACE(c.name);
         const std::string container = dir.write(std::string(c.name) == "cut" ? "cut.dvc" : "damaged.dvc", c.container);
         for (const unsigned threads : {1u, 2u, 4u}) {
-            EXPECT_EQ(MessageOf([&] { (void)DecompressAndDecryptFile(container, dir / "out.bin", "pw", nullptr, threads); }),
-                      c.message)
+            EXPECT_EQ(
+                MessageOf([&] { (void)DecompressAndDecryptFile(container, dir / "out.bin", "pw", nullptr, threads); }),
+                c.message)
                 << threads << " threads";
             EXPECT_FALSE(FileExists(dir / "out.bin"));
         }
@@ -250,8 +251,8 @@ TEST(ParallelContainer, LargeRecordBetweenSmallOnes)
     const std::string smallRecord = container.substr(kFileHeaderSize);
     container += AsString(record) + smallRecord + smallRecord + AsString(record) + smallRecord;
     dir.write("mixed.dvc", container);
-    const std::string expected = AsString(small) + AsString(large) + AsString(small) + AsString(small) +
-                                 AsString(large) + AsString(small);
+    const std::string expected =
+        AsString(small) + AsString(large) + AsString(small) + AsString(small) + AsString(large) + AsString(small);
     for (const unsigned threads : {1u, 3u}) {
         ASSERT_TRUE(DecompressAndDecryptFile(dir / "mixed.dvc", dir / "out.bin", "pw", nullptr, threads));
         EXPECT_TRUE(TempDir::read(dir / "out.bin") == expected) << threads << " threads";

@@ -14,7 +14,7 @@ namespace dorvane::testing {
 inline Bytes MixedBytes(std::size_t size, std::uint32_t seed = 1)
 {
     static constexpr std::string_view kWords[] = {"Datei ", "Ordner ", "verschlüsselt ", "Passwort ", "und ",
-                                                  "die ", "Block ", "0123456789 ", "\r\n"};
+                                                  "die ",   "Block ",  "0123456789 ",    "\r\n"};
     std::mt19937 random(seed);
     Bytes out;
     out.reserve(size);

@@ -105,9 +105,9 @@ TEST(ZlibPayload, ZlibInflatesWhatWeWriteForEveryZlibMethod)
     ASSERT_EQ(ZlibMethods(), (std::vector<int>{1, 2, 5}));
     for (const int method : ZlibMethods()) {
         const auto blockSize = static_cast<std::size_t>(MethodBlockSize(method));
-        for (const Bytes& block : {Bytes{0x42}, MixedBytes(blockSize, 3), TextBytes(blockSize, 4),
-                                   NoiseBytes(100000, 5), NoiseBytes(blockSize, 5), RepeatedNoise(blockSize, 6),
-                                   Bytes(blockSize, 0)}) {
+        for (const Bytes& block :
+             {Bytes{0x42}, MixedBytes(blockSize, 3), TextBytes(blockSize, 4), NoiseBytes(100000, 5),
+              NoiseBytes(blockSize, 5), RepeatedNoise(blockSize, 6), Bytes(blockSize, 0)}) {
             SCOPED_TRACE(::testing::Message() << "method " << method << " size " << block.size());
             Bytes record;
             ASSERT_TRUE(CompressAndEncryptBuffer(block.data(), static_cast<std::int64_t>(block.size()), record, {},

@@ -1,6 +1,6 @@
+#include "crypto/digest/FileDigest.h"
 #include "crypto/digest/DigestCrc32.h"
 #include "crypto/digest/FileChunkReader.h"
-#include "crypto/digest/FileDigest.h"
 #include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // and captions, the password checks and strength bar, a run in each
 // direction with its marks and result line, and what happened on disk.
 
+#include "crypto/panel/CryptPanel.h"
 #include "app/testing/PanelTestMain.h"
 #include "app/ui/FolderTree.h"
 #include "app/ui/Marks.h"
 #include "app/ui/Paths.h"
 #include "app/ui/SelectionList.h"
 #include "crypto/container/Containers.h"
-#include "crypto/panel/CryptPanel.h"
 #include "crypto/panel/PasswordStrength.h"
 #include "crypto/sealed/SealedContainer.h"
 #include "platform/engine/FileSystem.h"

@@ -40,7 +40,10 @@ Bytes Decode(const Bytes& stream, std::size_t room, TPpmModel& model, std::size_
     return out;
 }
 
-Bytes Text(std::size_t n) { return ppmtest::GeneratedText(11, n); }
+Bytes Text(std::size_t n)
+{
+    return ppmtest::GeneratedText(11, n);
+}
 
 TEST(PpmBlock, StreamsOfTheThreeMethodsBeginWithTheirHeaderWords)
 {
@@ -48,9 +51,8 @@ TEST(PpmBlock, StreamsOfTheThreeMethodsBeginWithTheirHeaderWords)
         int Order, MemoryMb;
         Bytes Head;
     };
-    const Method methods[] = {{2, 10, {0x91, 0x60, 0x00, 0x00}},
-                              {5, 25, {0x84, 0x61, 0x00, 0x00}},
-                              {13, 100, {0x3C, 0x66, 0x00, 0x00}}};
+    const Method methods[] = {
+        {2, 10, {0x91, 0x60, 0x00, 0x00}}, {5, 25, {0x84, 0x61, 0x00, 0x00}}, {13, 100, {0x3C, 0x66, 0x00, 0x00}}};
     TPpmModel model;
     for (const Method& m : methods) {
         const Bytes stream = Encode(Bytes{'x'}, m.Order, m.MemoryMb, model);
@@ -184,9 +186,9 @@ TEST(PpmBlock, TruncatedStreamsNeverDecodeToTheInput)
     // the result is wrong in length or content.
     for (const char* name : {"text1k.o2_m10.ppmd", "text64k.o5_m25.ppmd", "abc.o13_m100.ppmd"}) {
         const Bytes stream = ppmtest::ReadFile(ppmtest::FixturePath(name));
-        const std::string inputName = std::string(name).starts_with("abc") ? "inputs/abc.bin"
+        const std::string inputName = std::string(name).starts_with("abc")      ? "inputs/abc.bin"
                                       : std::string(name).starts_with("text1k") ? "inputs/text1k.txt"
-                                                                                 : "inputs/text64k.txt";
+                                                                                : "inputs/text64k.txt";
         const Bytes& input = ppmtest::FixtureInput(inputName);
         TPpmModel model;
         for (std::size_t cut = 4; cut <= stream.size() - 4; ++cut) {

@@ -51,7 +51,8 @@ TEST_P(PpmFixtureTest, EncoderWritesTheReferenceStreamAndDecoderRestoresTheInput
 std::string CaseName(const ::testing::TestParamInfo<FixtureCase>& info)
 {
     std::string name = info.param.Name;
-    std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
     return name;
 }
 

@@ -14,26 +14,24 @@ namespace dorvane::ppmtest {
 namespace {
 
 // A port of gen_inputs.py; the manifest's SHA-256 column proves it exact.
-constexpr std::string_view WordList =
-    "the of and to in is was that for it with as his on be at by had this not "
-    "but from or have an they which one you were her all she there would their "
-    "we him been has when who will more no if out so said what up its about into "
-    "than them can only other new some could time these two may then do first any "
-    "my now such like our over man me even most made after also did many before "
-    "must through back years where much your way well down should because each "
-    "just those people how too little state good very make world still own see "
-    "men work long get here between both life being under never day same another "
-    "know while last might us great old year off come since against go came right "
-    "used take three small house water place around however home found thought "
-    "went say part once general high upon school every does got united left number "
-    "course war until always away something fact though less public put think "
-    "almost hand enough far took head yet government system better set told nothing "
-    "night end why called eyes find going look asked later knew point next program "
-    "city business give group toward young days let room president side social given";
+constexpr std::string_view WordList = "the of and to in is was that for it with as his on be at by had this not "
+                                      "but from or have an they which one you were her all she there would their "
+                                      "we him been has when who will more no if out so said what up its about into "
+                                      "than them can only other new some could time these two may then do first any "
+                                      "my now such like our over man me even most made after also did many before "
+                                      "must through back years where much your way well down should because each "
+                                      "just those people how too little state good very make world still own see "
+                                      "men work long get here between both life being under never day same another "
+                                      "know while last might us great old year off come since against go came right "
+                                      "used take three small house water place around however home found thought "
+                                      "went say part once general high upon school every does got united left number "
+                                      "course war until always away something fact though less public put think "
+                                      "almost hand enough far took head yet government system better set told nothing "
+                                      "night end why called eyes find going look asked later knew point next program "
+                                      "city business give group toward young days let room president side social given";
 
-constexpr std::string_view SyllableList =
-    "ka to ri se na mo lu be di fa go hi je ku la me ni po qu ra su ti ve wa xo "
-    "yu ze bra cle dro fli gru ple sta tre vor zan kel mir dun fos gar hul";
+constexpr std::string_view SyllableList = "ka to ri se na mo lu be di fa go hi je ku la me ni po qu ra su ti ve wa xo "
+                                          "yu ze bra cle dro fli gru ple sta tre vor zan kel mir dun fos gar hul";
 
 std::vector<std::string> Split(std::string_view text)
 {
@@ -121,7 +119,10 @@ Bytes Sentences(Lcg& g, std::size_t n, bool varied)
     return Bytes(out.begin(), out.end());
 }
 
-void Append(Bytes& out, const Bytes& piece) { out.insert(out.end(), piece.begin(), piece.end()); }
+void Append(Bytes& out, const Bytes& piece)
+{
+    out.insert(out.end(), piece.begin(), piece.end());
+}
 
 Bytes LcgBytes(Lcg& g, std::size_t n)
 {
@@ -203,7 +204,10 @@ Bytes GeneratedMix(std::uint32_t seed, std::size_t length)
     return out;
 }
 
-std::string FixturePath(const std::string& relative) { return std::string(DORVANE_FIXTURES_DIR) + "/ppmd/" + relative; }
+std::string FixturePath(const std::string& relative)
+{
+    return std::string(DORVANE_FIXTURES_DIR) + "/ppmd/" + relative;
+}
 
 Bytes ReadFile(const std::string& path)
 {

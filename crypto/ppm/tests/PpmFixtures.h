@@ -11,13 +11,13 @@ namespace dorvane::ppmtest {
 using Bytes = std::vector<std::uint8_t>;
 
 struct FixtureCase {
-    std::string Name;        // e.g. "text64k.o5_m25"
-    std::string Input;       // "inputs/NAME" or "gen:NAME"
+    std::string Name;  // e.g. "text64k.o5_m25"
+    std::string Input; // "inputs/NAME" or "gen:NAME"
     std::size_t InputLength = 0;
     std::string InputSha256;
     int Order = 0;
     int MemoryMb = 0;
-    std::string Stream;      // file name of the expected stream
+    std::string Stream; // file name of the expected stream
     int Restarts = 0;
 };
 

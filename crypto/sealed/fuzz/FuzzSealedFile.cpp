@@ -7,8 +7,8 @@
 // success must have produced the output. Inputs that open are sealed again
 // and must come back unchanged.
 
-#include "crypto/container/ContainerError.h"
 #include "crypto/container/Bytes.h"
+#include "crypto/container/ContainerError.h"
 #include "crypto/sealed/SealedContainer.h"
 #include "crypto/sealed/SealedFormat.h"
 #include "platform/engine/FileSystem.h"
@@ -57,8 +57,8 @@ const sealed::THeaderBytes& ValidHeader()
     return bytes;
 }
 
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size, const std::uint8_t* prefix = nullptr,
-               std::size_t prefixSize = 0)
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size,
+               const std::uint8_t* prefix = nullptr, std::size_t prefixSize = 0)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(prefix), static_cast<std::streamsize>(prefixSize));

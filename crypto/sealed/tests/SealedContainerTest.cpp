@@ -2,9 +2,9 @@
 // table, every kind of tampering refused with nothing written, hostile key
 // derivation parameters refused, and the probe.
 
+#include "crypto/sealed/SealedContainer.h"
 #include "crypto/container/Containers.h"
 #include "crypto/container/tests/TestData.h"
-#include "crypto/sealed/SealedContainer.h"
 #include "crypto/sealed/SealedFormat.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/TempDir.h"
@@ -55,7 +55,7 @@ TEST(SealedContainer, BothFormatsRoundTripEveryMethod)
                 if (size > block + 1 && MethodParameters(method).family == TCompressorFamily::Ppm && method != 6)
                     continue; // the large PPM models: two blocks say it all, and cost enough
                 SCOPED_TRACE(::testing::Message() << (format == Format::Sealed ? "sealed" : "compatible") << " method "
-                                                << method << " size " << size);
+                                                  << method << " size " << size);
                 TempDir dir;
                 const std::string content = AsString(MixedBytes(size, static_cast<std::uint32_t>(size + method)));
                 const std::string source = dir.write("plain.bin", content);
@@ -165,8 +165,8 @@ TEST(SealedContainer, EveryTamperingIsRefusedWithNothingWritten)
             {"digest bit flipped", Flipped(s.bytes, 80), TContainerErrorKind::Damaged},
             {"salt rewritten with a matching digest", RewrittenHeader(s, 30, 0x5A) + s.bytes.substr(92),
              TContainerErrorKind::PasswordWrong},
-            {"method rewritten with a matching digest", RewrittenHeader(s, 10, method == 0 ? 2 : 0) + s.bytes.substr(92),
-             TContainerErrorKind::PasswordWrong},
+            {"method rewritten with a matching digest",
+             RewrittenHeader(s, 10, method == 0 ? 2 : 0) + s.bytes.substr(92), TContainerErrorKind::PasswordWrong},
             {"record length bit flipped", Flipped(s.bytes, r1), TContainerErrorKind::Damaged},
             {"record payload bit flipped", Flipped(s.bytes, r1 + 100), TContainerErrorKind::Damaged},
             {"record block size bit flipped", Flipped(s.bytes, r1 + 5), TContainerErrorKind::Damaged},
@@ -246,8 +246,8 @@ TEST(SealedContainer, HostileKeyDerivationParametersAreRefusedBeforeDerivation)
         std::size_t at;
         std::uint32_t value;
     };
-    for (const Case c : {Case{16, 0xFFFFFFFFu}, Case{16, kSealedMaxMemoryKiB + 1}, Case{20, 0xFFFFFFFFu},
-                         Case{20, 0}, Case{24, 0xFFFFFFFFu}, Case{24, 0}}) {
+    for (const Case c : {Case{16, 0xFFFFFFFFu}, Case{16, kSealedMaxMemoryKiB + 1}, Case{20, 0xFFFFFFFFu}, Case{20, 0},
+                         Case{24, 0xFFFFFFFFu}, Case{24, 0}}) {
         std::string header = Header(s);
         StoreLe32(reinterpret_cast<std::uint8_t*>(header.data()) + c.at, c.value);
         header = RewrittenHeader(TSample{header, {}}, 11, 0);
@@ -308,7 +308,7 @@ TEST(SealedContainer, ExistingOutputPermissionsAndAChangingSource)
                  EContainerError);
     EXPECT_EQ(TempDir::read(kept), "alt");
     ASSERT_TRUE(SealFile(source, kept, kPassword, nullptr, 0, 1, kFast, TExistingDestination::Replace));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(kept.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u); // the source's permission bits
 
@@ -335,7 +335,7 @@ TEST(SealedContainer, RestoredFileTakesTheContainersPermissions)
     ASSERT_TRUE(SealFile(source, dir / "a.dvc", kPassword, nullptr, 0, 1, kFast));
     chmod((dir / "a.dvc").c_str(), 0604);
     ASSERT_TRUE(OpenSealedFile(dir / "a.dvc", dir / "b.txt", kPassword, nullptr, 1));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat((dir / "b.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0604u);
 }

@@ -56,12 +56,21 @@ TEST(SealedFormat, FieldsOutOfRangeAreRefusedEvenWithAMatchingDigest)
         {"block size 0", [](THeader& h) { h.blockSize = 0; }, THeaderVerdict::Invalid},
         {"block size above 4 MiB", [](THeader& h) { h.blockSize = kMaxBlockSize + 1; }, THeaderVerdict::Invalid},
         {"memory 4 GiB", [](THeader& h) { h.params.memoryKiB = 0xFFFFFFFFu; }, THeaderVerdict::BeyondLimits},
-        {"memory 2 GiB + 1 KiB", [](THeader& h) { h.params.memoryKiB = kSealedMaxMemoryKiB + 1; }, THeaderVerdict::BeyondLimits},
-        {"memory below 8 KiB per lane", [](THeader& h) { h.params = {31, 1, 4}; }, THeaderVerdict::BeyondLimits},
+        {"memory 2 GiB + 1 KiB", [](THeader& h) { h.params.memoryKiB = kSealedMaxMemoryKiB + 1; },
+         THeaderVerdict::BeyondLimits},
+        {"memory below 8 KiB per lane",
+         [](THeader& h) {
+             h.params = {31, 1, 4};
+         },
+         THeaderVerdict::BeyondLimits},
         {"passes 0", [](THeader& h) { h.params.passes = 0; }, THeaderVerdict::BeyondLimits},
         {"passes 17", [](THeader& h) { h.params.passes = kSealedMaxPasses + 1; }, THeaderVerdict::BeyondLimits},
         {"lanes 0", [](THeader& h) { h.params.lanes = 0; }, THeaderVerdict::BeyondLimits},
-        {"lanes 17", [](THeader& h) { h.params = {1024, 1, kSealedMaxLanes + 1}; }, THeaderVerdict::BeyondLimits},
+        {"lanes 17",
+         [](THeader& h) {
+             h.params = {1024, 1, kSealedMaxLanes + 1};
+         },
+         THeaderVerdict::BeyondLimits},
     };
     for (const Case& c : cases) {
         THeader header = SampleHeader();
