@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config libargon2-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libssl-dev
+          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libdeflate-dev libbz2-dev libssl-dev
           shared-mime-info desktop-file-utils xvfb xauth
           dpkg-dev file appstream groff-base python3)
 
@@ -32,7 +32,6 @@ configure_and_build() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
-packages+=(libdeflate-dev) # the zlib methods' compressor
 command=${1:-build}
 install_missing_packages
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
