@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <array>
@@ -59,9 +60,22 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PanelTitle(QStringLiteral("Einstellungen"), this));
+    // The sections keep their natural height and scroll when the card is too
+    // low for all of them; squeezed, their explanations would overlap.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("SettingsSections"));
+    // On the card's white, like the other side panels.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#SettingsSections { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* sections = new QVBoxLayout(body);
+    sections->setContentsMargins(0, 0, 8, 0);
 
     auto* methods = TToolPanel::AddSection(
-        layout, QStringLiteral("1"), QStringLiteral("Kompressionsverfahren"),
+        sections, QStringLiteral("1"), QStringLiteral("Kompressionsverfahren"),
         QStringLiteral("Wählen Sie bitte ein Kompressionsverfahren für die Verschlüsselung von Dateien."));
     auto* methodRow = new QHBoxLayout;
     auto* methodGroup = new QButtonGroup(this);
@@ -78,7 +92,7 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     FlatRadioButtonSettingsZLib->setChecked(true);
 
     auto* priority =
-        TToolPanel::AddSection(layout, QStringLiteral("2"), QStringLiteral("Priorität"),
+        TToolPanel::AddSection(sections, QStringLiteral("2"), QStringLiteral("Priorität"),
                                QStringLiteral("Entscheiden Sie bitte, ob die Geschwindigkeit oder die Ausgabegröße bei "
                                               "der Verschlüsselung von Dateien im Vordergrund stehen soll."));
     auto* priorityRow = new QHBoxLayout;
@@ -94,7 +108,7 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     FlatRadioButtonSettingsDuration->setChecked(true);
 
     auto* original = TToolPanel::AddSection(
-        layout, QStringLiteral("3"), QStringLiteral("Originaldatei"),
+        sections, QStringLiteral("3"), QStringLiteral("Originaldatei"),
         QStringLiteral(
             "Legen Sie bitte fest, ob die Originaldatei bei der Verschlüsselung sicher gelöscht werden soll."));
     auto* deletionRow = new QHBoxLayout;
@@ -110,7 +124,7 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     original->addLayout(deletionRow);
 
     auto* zero = TToolPanel::AddSection(
-        layout, QStringLiteral("4"), QStringLiteral("0 Byte-Dateien"),
+        sections, QStringLiteral("4"), QStringLiteral("0 Byte-Dateien"),
         QStringLiteral("Entscheiden Sie bitte, ob 0 Byte-Dateien bei der Duplikatsuche ignoriert werden sollen."));
     FlatCheckBoxSettingsZerofiles = new QCheckBox(QStringLiteral("0 Byte-Dateien ignorieren"));
     FlatCheckBoxSettingsZerofiles->setObjectName(QStringLiteral("FlatCheckBoxSettingsZerofiles"));
@@ -118,16 +132,19 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     zero->addWidget(FlatCheckBoxSettingsZerofiles);
 
     auto* format = TToolPanel::AddSection(
-        layout, QStringLiteral("5"), QStringLiteral("Containerformat"),
+        sections, QStringLiteral("5"), QStringLiteral("Containerformat"),
         QStringLiteral(
             "Wählen Sie bitte das Format neuer verschlüsselter Dateien. Entschlüsselt werden beide Formate."));
     FlatComboBoxSettingsContainerFormat = new QComboBox;
     FlatComboBoxSettingsContainerFormat->setObjectName(QStringLiteral("FlatComboBoxSettingsContainerFormat"));
     FlatComboBoxSettingsContainerFormat->addItems(
         {QStringLiteral("Kompatibel (.dvc 4.02)"), QStringLiteral("Versiegelt")});
-    format->addWidget(FlatComboBoxSettingsContainerFormat);
+    auto* formatRow = new QHBoxLayout;
+    formatRow->addWidget(FlatComboBoxSettingsContainerFormat);
+    formatRow->addStretch(1);
+    format->addLayout(formatRow);
     auto* removal = TToolPanel::AddSection(
-        layout, QStringLiteral("6"), QStringLiteral("Löschen"),
+        sections, QStringLiteral("6"), QStringLiteral("Löschen"),
         QStringLiteral("Entscheiden Sie bitte, ob „Löschen“ in den Such- und Duplikatergebnissen Dateien in den "
                        "Papierkorb verschiebt oder endgültig löscht."));
     FlatCheckBoxSettingsTrash = new QCheckBox(QStringLiteral("In den Papierkorb verschieben"));
@@ -135,7 +152,9 @@ TSettingsPanel::TSettingsPanel(QWidget* parent) : QWidget(parent)
     FlatCheckBoxSettingsTrash->setChecked(true);
     removal->addWidget(FlatCheckBoxSettingsTrash);
 
-    layout->addStretch(1);
+    sections->addStretch(1);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     LMDMMButtonSettingsCancel = new QPushButton(QStringLiteral("Abbrechen"));
