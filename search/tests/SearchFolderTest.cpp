@@ -1,6 +1,7 @@
 #include "search/engine/SearchFolder.h"
 
 #include "platform/engine/FileSystem.h"
+#include "platform/testing/ScopedTimeZone.h"
 #include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -129,28 +130,6 @@ TEST(SearchFolder, VanishedFileMeasuresMinusOne)
     EXPECT_FALSE(PassesSizeFilter(dir / "gone", criteria));
 }
 
-// Runs a test body under a fixed time zone and restores the previous one.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
 
 FileTime Utc(int year, int month, int day, int hour, int minute, int second = 0)
 {
@@ -166,7 +145,7 @@ std::string WriteDated(const testing::TempDir& dir, const std::string& name, Fil
 
 TEST(SearchFolder, DaysAreLocalCalendarDays)
 {
-    const ScopedTimeZone zone("<+02>-2"); // two hours ahead of UTC, no daylight saving
+    const testing::ScopedTimeZone zone("<+02>-2"); // two hours ahead of UTC, no daylight saving
     testing::TempDir dir;
     WriteDated(dir, "local-6-may", Utc(2024, 5, 5, 23, 30)); // 6 May 01:30 local
     WriteDated(dir, "local-5-may", Utc(2024, 5, 4, 23, 30)); // 5 May 01:30 local
@@ -186,7 +165,7 @@ TEST(SearchFolder, DaysAreLocalCalendarDays)
 // and in winter and on the days the clocks change.
 TEST(SearchFolder, DaysFollowTheOffsetOfTheFilesMoment)
 {
-    const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const testing::ScopedTimeZone zone(testing::kBerlinTimeZone);
     struct Case {
         FileTime written;
         CalendarDate localDay;
@@ -218,7 +197,7 @@ TEST(SearchFolder, DaysFollowTheOffsetOfTheFilesMoment)
 
 TEST(SearchFolder, RangeComparesLocalTimeAtTwoSecondResolution)
 {
-    const ScopedTimeZone zone("<+02>-2");
+    const testing::ScopedTimeZone zone("<+02>-2");
     testing::TempDir dir;
     WriteDated(dir, "a-11-59", Utc(2024, 5, 1, 9, 59));
     WriteDated(dir, "b-11-59-59", Utc(2024, 5, 1, 9, 59, 59));
@@ -236,7 +215,7 @@ TEST(SearchFolder, RangeComparesLocalTimeAtTwoSecondResolution)
 TEST(SearchFolder, LocalTimeUsesTheOffsetOfTheFilesMoment)
 {
     // Central European rules: +1 in winter, +2 in summer, whatever today is.
-    const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const testing::ScopedTimeZone zone(testing::kBerlinTimeZone);
     EXPECT_EQ(FileTimeToLocalDateTime(Utc(2024, 7, 1, 10, 0, 1)), LocalDateTimeOf(2024, 7, 1, 12, 0, 0));
     EXPECT_EQ(FileTimeToLocalDateTime(Utc(2024, 1, 1, 10, 0, 0)), LocalDateTimeOf(2024, 1, 1, 11, 0, 0));
     // Outside the DOS range the same two-second truncation applies.
