@@ -38,24 +38,6 @@ private:
     int m_fd;
 };
 
-// Linux has no sharing modes. The closest match to "open for reading while
-// allowing others only to read" is a read lease: the kernel refuses it with
-// EAGAIN while any process has the file open for writing. The lease is
-// dropped again at once; its break signal is set to SIGURG, which is ignored
-// by default, so a writer racing with the test cannot terminate us. Where
-// leases are not available (files of another owner, network file systems)
-// the file is read without the test.
-bool OpenedForWritingElsewhere(int fd)
-{
-    if (::fcntl(fd, F_SETSIG, SIGURG) != 0)
-        return false;
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        return false;
-    }
-    return errno == EAGAIN;
-}
-
 // One of the four digests behind a common feed/finish interface.
 class Digest {
 public:
@@ -180,6 +162,24 @@ std::optional<std::string> FileDigestWithReadAhead(int code, const std::string& 
         }
     }
     return digest->Finish();
+}
+
+// Linux has no sharing modes. The closest match to "open for reading while
+// allowing others only to read" is a read lease: the kernel refuses it with
+// EAGAIN while any process has the file open for writing. The lease is
+// dropped again at once; its break signal is set to SIGURG, which is ignored
+// by default, so a writer racing with the test cannot terminate us. Where
+// leases are not available (files of another owner, network file systems)
+// the file is read without the test.
+bool OpenedForWritingElsewhere(int fd)
+{
+    if (::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return false;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
 }
 
 } // namespace dorvane

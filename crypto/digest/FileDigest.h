@@ -24,4 +24,8 @@ std::optional<std::string> FileDigest(int code, const std::string& path);
 // both so the choice can be revisited on other hardware.
 std::optional<std::string> FileDigestWithReadAhead(int code, const std::string& path, bool readAhead);
 
+// True while another process has the file behind fd open for writing, as far
+// as a read lease can tell (false where leases are not available).
+bool OpenedForWritingElsewhere(int fd);
+
 } // namespace dorvane

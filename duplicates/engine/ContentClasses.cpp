@@ -1,5 +1,7 @@
 #include "duplicates/engine/ContentClasses.h"
 
+#include "crypto/digest/FileDigest.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -37,23 +39,6 @@ std::size_t MaxFilesHeldOpen()
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return kFewestHeldOpen;
     return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 8), kFewestHeldOpen, kMostHeldOpen);
-}
-
-// Linux has no sharing modes. The closest match to "open for reading while
-// allowing others only to read" is a read lease: the kernel refuses it with
-// EAGAIN while any process has the file open for writing. The lease is
-// dropped again at once; its break signal is SIGURG, ignored by default, so a
-// writer racing with the test cannot terminate us. Where leases are not
-// available (files of another owner, network file systems) the test passes.
-bool OpenedForWritingElsewhere(int fd)
-{
-    if (::fcntl(fd, F_SETSIG, SIGURG) != 0)
-        return false;
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        return false;
-    }
-    return errno == EAGAIN;
 }
 
 bool SameTime(const timespec& a, const timespec& b)
