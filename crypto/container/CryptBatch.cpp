@@ -5,10 +5,8 @@
 #include "shredder/engine/FileShredder.h"
 
 #include <cmath>
-#include <map>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 
 namespace dorvane {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace dorvane {
@@ -91,6 +92,7 @@ struct TPendingPart {
     TFileHandle file; // the unnamed file, open until it is named
     std::string tempPath;
     TFileStamp identity;
+    std::optional<FileTimes> timesByName; // set once named, where the descriptor refused them
 };
 
 // The parts written so far. Temporary names not yet moved are removed when
@@ -182,8 +184,8 @@ bool FinishPart(TPendingPart& part, const TSplitSource& source, const RunControl
 {
     const auto times = GetFileTimes(source.path);
     run.Pump();
-    if (times)
-        SetFileTimesOfDescriptor(part.file.Get(), *times);
+    if (times && !SetFileTimesOfDescriptor(part.file.Get(), *times))
+        part.timesByName = times;
     run.Pump();
     const bool moded = ::fchmod(part.file.Get(), source.st.st_mode & 0777) == 0;
     return moded && (part.tempPath.empty() || part.file.Close());
@@ -291,6 +293,8 @@ bool SplitFile(const std::string& sourcePath, const std::string& outputFolder, s
             return Fail(out, reason);
         written.Add(part->path, part->identity);
         const bool closed = !part->file.IsOpen() || part->file.Close();
+        if (part->timesByName)
+            SetFileTimes(part->path, *part->timesByName);
         SetFileAttributes(part->path, source.attributes);
         if (!closed)
             return Fail(out, "the part could not be completed: " + std::string(std::strerror(errno)));
