@@ -391,6 +391,12 @@ TEST(SplitFile, ManyPartsAreNamedCompleteWithoutTemporariesLeft)
     }
     EXPECT_EQ(joined, content);
     EXPECT_EQ(Listing(dir / "out/").size(), 151u); // no temporary name stays
+
+    // Cancelled among the parts under temporary names: none of them stays.
+    testing::RecordingRun cancelled;
+    cancelled.cancelAfterBytes = 120 * 100;
+    EXPECT_FALSE(SplitFile(source, dir / "cancelled/", 100, cancelled.Control()));
+    EXPECT_TRUE(Listing(dir / "cancelled/").empty());
 }
 
 TEST(SplitFiles, AFileListedTwiceIsSplitOnce)
