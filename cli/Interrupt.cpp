@@ -21,6 +21,10 @@ extern "C" void OnInterrupt(int signal)
 
 void InstallInterruptHandlers()
 {
+    // A write beyond the file size limit (ulimit -f) then fails with EFBIG,
+    // and the tool removes what it wrote, instead of being killed with its
+    // output half done.
+    std::signal(SIGXFSZ, SIG_IGN);
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);

@@ -141,25 +141,34 @@ private slots:
         QCOMPARE(list.Paths(), (std::vector<std::string>{dir / "data/.hidden", a, dir / "data/sub/b.bin"}));
         QCOMPARE(list.CountLabel()->text(), QStringLiteral("3 Dateien"));
 
-        // The same file twice is listed twice.
-        TestHooks().openFileNames.push_back({QString::fromStdString(a)});
+        // A file already listed, under any spelling, and the same folder read
+        // again add nothing: each file is worked on once.
+        TestHooks().openFileNames.push_back(
+            {QString::fromStdString(a), QString::fromStdString(dir / "data/./sub//b.bin")});
         list.AddFilesToSelection();
-        QCOMPARE(list.CountLabel()->text(), QStringLiteral("4 Dateien"));
+        TestHooks().folders.push_back(QString::fromStdString(dir / "data"));
+        list.AddFolderToSelection();
+        QCOMPARE(list.CountLabel()->text(), QStringLiteral("3 Dateien"));
 
         // Cancelled dialogs leave the list alone.
         list.AddFilesToSelection();
         list.AddFolderToSelection();
-        QCOMPARE(list.CountLabel()->text(), QStringLiteral("4 Dateien"));
+        QCOMPARE(list.CountLabel()->text(), QStringLiteral("3 Dateien"));
 
         list.List()->topLevelItem(0)->setSelected(true);
-        list.List()->topLevelItem(3)->setSelected(true);
         list.RemoveFromSelection();
         QCOMPARE(list.Paths(), (std::vector<std::string>{a, dir / "data/sub/b.bin"}));
         QCOMPARE(list.CountLabel()->text(), QStringLiteral("2 Dateien"));
         list.RemoveFromSelection(); // nothing selected
         QCOMPARE(list.CountLabel()->text(), QStringLiteral("2 Dateien"));
+        // A removed file may be listed again.
+        list.AddPath(dir / "data/.hidden");
+        list.AddPath(a);
+        QCOMPARE(list.Paths(), (std::vector<std::string>{a, dir / "data/sub/b.bin", dir / "data/.hidden"}));
         list.ClearList();
         QCOMPARE(list.CountLabel()->text(), QStringLiteral("0 Dateien"));
+        list.AddPath(a);
+        QCOMPARE(list.Paths(), std::vector<std::string>{a});
     }
 
     void fileDialogNamesKeepTheirBytes()

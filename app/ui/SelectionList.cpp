@@ -118,6 +118,14 @@ void TSelectionList::ClearList()
 
 void TSelectionList::AddPath(const std::string& path)
 {
+    if (m_listedKeys.size() != static_cast<std::size_t>(m_list->topLevelItemCount())) {
+        m_entryKeys = {};
+        m_listedKeys.clear();
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+            m_listedKeys.insert(m_entryKeys.KeyOf(ItemPath(m_list->topLevelItem(row))));
+    }
+    if (!m_listedKeys.insert(m_entryKeys.KeyOf(path)).second)
+        return;
     auto* item = new QTreeWidgetItem(m_list);
     SetItemPath(item, path);
 }

@@ -4,6 +4,7 @@
 // hinzufügen") or a whole folder ("&Ordner einlesen"), thinned out with
 // "Entfernen", with a count label ("n Dateien").
 
+#include "platform/engine/EntryKey.h"
 #include "platform/engine/RunControl.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ public:
     void RemoveFromSelection();
     void UpdateSelectionCount();
     void ClearList(); // empties the list and shows "0 Dateien"
+    // Appends path unless it names an entry already listed (see TEntryKeys).
     void AddPath(const std::string& path);
     std::vector<std::string> Paths() const;
     // Lists the files below folder (trailing '/') as "&Ordner einlesen" does.
@@ -57,6 +60,10 @@ private:
     QPushButton* m_add;
     QPushButton* m_remove;
     QMenu* m_menu;
+    // The entries listed, for AddPath; rebuilt from the rows whenever rows
+    // were removed since (the set then holds more keys than there are rows).
+    TEntryKeys m_entryKeys;
+    std::set<std::string> m_listedKeys;
 };
 
 } // namespace dorvane::ui

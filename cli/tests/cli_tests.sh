@@ -293,6 +293,11 @@ case_shred() {
     expect_status 1 "$CLI" shred -q tree/shared.txt
     expect_grep 'shared.txt: file has more than one hard link' err.txt
     [ "$(cat tree/second-name.txt)" = shared ] || fail "the second name lost its content"
+    # A file named twice (itself and through its folder) is erased once.
+    mkdir -p twice && printf 'a' >twice/a
+    expect_status 0 "$CLI" shred -q -r twice/a twice twice/a
+    [ ! -s err.txt ] || fail "a repeated file reported: $(cat err.txt)"
+    expect_missing twice/a
 }
 
 case_split_join() {
@@ -352,6 +357,17 @@ case_split_join() {
     expect_grep 'File too large' err.txt
     [ "$(cat full/data.bin)" = 'the old file' ] || fail "a failed join replaced the existing file"
     [ "$(ls -A full)" = data.bin ] || fail "leftovers of a failed join: $(ls -A full)"
+    # A file named twice (itself and through its folder) is split once.
+    mkdir -p twice && head -c 2500 /dev/urandom >twice/a
+    expect_status 0 "$CLI" split -q --size=1KB -o twiceparts twice/a twice
+    [ ! -s err.txt ] || fail "a repeated file reported: $(cat err.txt)"
+    [ "$(ls -A twiceparts | wc -l)" -eq 3 ] || fail "parts of a repeated file: $(ls -A twiceparts)"
+    # A split over the file size limit fails instead of being killed, and
+    # leaves no part under its name.
+    (ulimit -f 512; "$CLI" split -q --size=1MB -o limited data.bin >out.txt 2>err.txt; echo $? >status.txt)
+    [ "$(cat status.txt)" = 1 ] || fail "split over the size limit ended with $(cat status.txt)"
+    expect_grep 'File too large' err.txt
+    [ -z "$(ls -A limited)" ] || fail "leftovers of a split over the size limit: $(ls -A limited)"
 }
 
 case_search() {

@@ -1,43 +1,17 @@
 #include "crypto/container/CryptBatch.h"
 
+#include "platform/engine/EntryKey.h"
 #include "platform/engine/FileSystem.h"
 #include "shredder/engine/FileShredder.h"
 
 #include <cmath>
-#include <map>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 
 namespace dorvane {
 
 namespace {
-
-// Names a folder entry whatever the spelling of its path: the device and
-// inode of its folder, and its name. "a/./b", "a//b" and "link-to-a/b" are
-// the same entry; two hard links of one file are two entries, as they are
-// two names to encrypt and delete. A folder that cannot be read names its
-// entries by the absolute path text instead.
-class TEntryKeys final {
-public:
-    std::string KeyOf(const std::string& path)
-    {
-        const std::string folder = ParentFolder(path);
-        auto known = m_folders.find(folder);
-        if (known == m_folders.end()) {
-            struct stat info {};
-            if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0)
-                return "path:" + ExpandFileName(path);
-            // Only found folders are kept: one made later gets its identity then.
-            known = m_folders.emplace(folder, std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)).first;
-        }
-        return known->second + "/" + FileNameOf(path);
-    }
-
-private:
-    std::map<std::string, std::string> m_folders;
-};
 
 // While an original is overwritten, the shredder reports through the run.
 class TShredderBinding final {

@@ -1,7 +1,10 @@
 #include "shredder/engine/EraseFiles.h"
 
+#include "platform/engine/EntryKey.h"
 #include "shredder/engine/RemoveFile.h"
 #include "shredder/engine/ShredderRunBinding.h"
+
+#include <algorithm>
 
 namespace dorvane {
 
@@ -9,9 +12,14 @@ TBatchSummary EraseFiles(const std::vector<std::string>& files, TSecurityLevel l
                          const RunControl& run, const TRowHooks& hooks)
 {
     TBatchSummary summary;
-    summary.Total = files.size();
+    const std::vector<bool> repeated = RepeatedEntries(files);
+    summary.Total = static_cast<std::size_t>(std::count(repeated.begin(), repeated.end(), false));
     const TShredderRunBinding binding(shredder, run);
     for (std::size_t i = 0; i < files.size() && !run.Cancelled(); ++i) {
+        if (repeated[i]) {
+            hooks.After(i, true, kListedEarlier);
+            continue;
+        }
         hooks.Before(i);
         const TRemoveResult result = ShredFileChecked(files[i], level, shredder);
         if (result.removed)

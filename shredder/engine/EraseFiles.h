@@ -14,7 +14,10 @@ namespace dorvane {
 // ShredFileChecked. A cancel during a file ends its overwrite with the pass
 // being written; that file then fails as only partly overwritten and the run
 // stops. The shredder reports its progress (thousandths of the current
-// file) to run.Progress and pumps through run for the whole run.
+// file) to run.Progress and pumps through run for the whole run. A path
+// naming the same entry as an earlier one of the list (see TEntryKeys) is
+// passed over with kListedEarlier as a success note and is not counted in
+// the total.
 TBatchSummary EraseFiles(const std::vector<std::string>& files, TSecurityLevel level, TFileShredder& shredder,
                          const RunControl& run, const TRowHooks& hooks = {});
 

@@ -4,6 +4,7 @@
 // the reasons every failed row carries out.
 
 #include "shredder/engine/RemoveFile.h"
+#include "platform/engine/EntryKey.h"
 #include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/testing/TempDir.h"
@@ -203,6 +204,42 @@ TEST(EraseFiles, MarksEveryRowWithItsReasonAndStopsWhenCancelled)
     // The shredder's own handlers are back once the run is over.
     EXPECT_FALSE(shredder.OnProgress());
     EXPECT_FALSE(shredder.CancelTest());
+}
+
+TEST(EraseFiles, AFileListedTwiceIsErasedOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> list; // relative to the temporary folder
+        std::vector<std::string> rows;
+    };
+    const std::string earlier = kListedEarlier;
+    const std::vector<Case> cases = {
+        {"the same path twice", {"f/a", "f/a"}, {"0 ok", "1 ok " + earlier}},
+        {"other spellings", {"f/a", "f/./a", "f//a"}, {"0 ok", "1 ok " + earlier, "2 ok " + earlier}},
+        {"a file, its folder's files, the file",
+         {"f/a", "f/a", "f/b", "f/a"},
+         {"0 ok", "1 ok " + earlier, "2 ok", "3 ok " + earlier}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir dir;
+        dir.write("f/a", "a");
+        dir.write("f/b", "b");
+        std::vector<std::string> files;
+        for (const std::string& path : c.list)
+            files.push_back(dir / path);
+        std::vector<std::string> rows;
+        TRowHooks hooks;
+        hooks.afterRow = [&](std::size_t i, bool ok, const std::string& reason) {
+            rows.push_back(std::to_string(i) + (ok ? " ok" : " failed") + (reason.empty() ? "" : " " + reason));
+        };
+        TFileShredder shredder;
+        const TBatchSummary summary = EraseFiles(files, slLowest, shredder, {}, hooks);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(summary.Successes, summary.Total);
+        EXPECT_FALSE(FileExists(dir / "f/a"));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "split/engine/Splitter.h"
 
+#include "platform/engine/EntryKey.h"
 #include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
 #include "platform/engine/Text.h"
@@ -7,10 +8,12 @@
 #include "split/engine/Joiner.h"
 #include "split/engine/PartNames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace dorvane {
@@ -34,8 +37,8 @@ struct TSplitSource {
     std::uint32_t attributes = 0;
 };
 
-// The parts one call has created, removed again when the call fails, each
-// only while its name still leads to the file that was written.
+// The parts one call has put under their names, removed again when the call
+// fails, each only while its name still leads to the file that was written.
 class TWrittenParts final {
 public:
     ~TWrittenParts()
@@ -50,13 +53,6 @@ public:
     }
     void Add(const std::string& path, const TFileStamp& identity) { m_parts.emplace_back(path, identity); }
     void Keep() { m_keep = true; }
-    std::vector<std::string> Paths() const
-    {
-        std::vector<std::string> paths;
-        for (const auto& part : m_parts)
-            paths.push_back(part.first);
-        return paths;
-    }
 
 private:
     std::vector<std::pair<std::string, TFileStamp>> m_parts;
@@ -84,22 +80,79 @@ std::string WhyNotReplaceable(const std::string& partPath, const TSplitSource& s
     return {};
 }
 
-// A fresh file under the part's name, 0600 until it is finished. An older
-// file of that name is unlinked rather than truncated, so no other name of
-// its data (a hard link) is changed.
-TFileHandle CreatePart(const std::string& partPath, const TSplitSource& source, std::string& reason)
-{
-    reason = WhyNotReplaceable(partPath, source);
-    if (!reason.empty())
-        return TFileHandle();
-    if (::unlink(partPath.c_str()) != 0 && errno != ENOENT) {
-        reason = std::strerror(errno);
-        return TFileHandle();
+// Parts held open without a name while the split runs. Beyond this many, a
+// part waits under a hidden temporary name instead, so that a split into
+// thousands of parts does not run out of descriptors.
+constexpr std::int64_t kMaxUnnamedParts = 64;
+
+// One part written but not yet under its name: an open file without a name
+// (a kill leaves nothing behind), or a closed one under a hidden 0600 name.
+struct TPendingPart {
+    std::string path; // the part's final name
+    TFileHandle file; // the unnamed file, open until it is named
+    std::string tempPath;
+    TFileStamp identity;
+    std::optional<FileTimes> timesByName; // set once named, where the descriptor refused them
+};
+
+// The parts written so far. Temporary names not yet moved are removed when
+// the split fails; unnamed files vanish with their descriptors.
+class TPendingParts final {
+public:
+    ~TPendingParts()
+    {
+        for (const TPendingPart& part : m_parts) {
+            if (part.tempPath.empty())
+                continue;
+            const auto now = StampOf(part.tempPath);
+            if (now && now->SameFile(part.identity))
+                ::unlink(part.tempPath.c_str());
+        }
     }
-    TFileHandle part(::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!part.IsOpen())
-        reason = errno == EEXIST ? "the part name was taken while the part was being created" : std::strerror(errno);
-    return part;
+    std::vector<TPendingPart>& Parts() { return m_parts; }
+
+private:
+    std::vector<TPendingPart> m_parts;
+};
+
+// A fresh 0600 file in folder for part number index (from 0): unnamed while
+// descriptors allow and the file system takes O_TMPFILE, else under a hidden
+// temporary name.
+bool CreatePendingPart(const std::string& folder, std::int64_t index, TPendingPart& part, std::string& reason)
+{
+    if (index < kMaxUnnamedParts) {
+        part.file = TFileHandle(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (part.file.IsOpen())
+            return true;
+    }
+    std::string name = folder + ".dorvane-part-XXXXXX";
+    part.file = TFileHandle(::mkostemp(name.data(), O_CLOEXEC));
+    if (!part.file.IsOpen()) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    part.tempPath = name;
+    return true;
+}
+
+// Puts a finished part under its name. An older file of that name is
+// unlinked rather than truncated, so no other name of its data (a hard link)
+// is changed; a link, folder or read-only part that appeared there meanwhile
+// is refused, and a name taken in between is never replaced.
+std::string NamePart(TPendingPart& part, const TSplitSource& source)
+{
+    if (std::string reason = WhyNotReplaceable(part.path, source); !reason.empty())
+        return reason;
+    if (::unlink(part.path.c_str()) != 0 && errno != ENOENT)
+        return std::strerror(errno);
+    const bool named = part.tempPath.empty()
+                           ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(part.file.Get())).c_str(), AT_FDCWD,
+                                      part.path.c_str(), AT_SYMLINK_FOLLOW) == 0
+                           : MoveFileNoReplace(part.tempPath, part.path);
+    if (!named)
+        return errno == EEXIST ? "the part name was taken while the part was being created" : std::strerror(errno);
+    part.tempPath.clear();
+    return {};
 }
 
 // The copy loop of one part of expected bytes; the source is read strictly
@@ -123,22 +176,19 @@ std::string CopyPart(TSplitSource& source, int partFd, std::int64_t done, std::i
     return {};
 }
 
-// The open part's descriptor as a path: the times go to the file written,
-// whatever happens to its name meanwhile.
-// Whatever the copy loop did, the part gets the source's times (while open),
-// its permission bits (never more than the source has) and then, once
-// closed, the source's attribute bits, read-only included.
-bool FinishPart(const std::string& partPath, TFileHandle& part, const TSplitSource& source, const RunControl& run)
+// Whatever the copy loop did, the part gets the source's times and its
+// permission bits (never more than the source has), both on the descriptor;
+// the attribute bits, read-only included, follow once it has its name. A
+// part under a temporary name is closed here to free its descriptor.
+bool FinishPart(TPendingPart& part, const TSplitSource& source, const RunControl& run)
 {
     const auto times = GetFileTimes(source.path);
     run.Pump();
-    if (times && !SetFileTimesOfDescriptor(part.Get(), *times))
-        SetFileTimes(partPath, *times);
+    if (times && !SetFileTimesOfDescriptor(part.file.Get(), *times))
+        part.timesByName = times;
     run.Pump();
-    const bool moded = ::fchmod(part.Get(), source.st.st_mode & 0777) == 0;
-    const bool closed = part.Close();
-    SetFileAttributes(partPath, source.attributes);
-    return moded && closed;
+    const bool moded = ::fchmod(part.file.Get(), source.st.st_mode & 0777) == 0;
+    return moded && (part.tempPath.empty() || part.file.Close());
 }
 
 // A part of an earlier split of this name that this split does not rewrite
@@ -197,19 +247,26 @@ bool SplitFile(const std::string& sourcePath, const std::string& outputFolder, s
     if (const std::string leftover = LeftoverPartBeside(folder, sourceName, count, run); !leftover.empty())
         return Fail(out, "refused: the older part \"" + leftover +
                              "\" of that name would stay beside the new parts and be joined with them");
-    TWrittenParts written;
+    // Every name is checked before a byte is written; each is checked again
+    // when the part gets it.
+    for (std::int64_t number = 1; number <= count; ++number) {
+        if (std::string reason = WhyNotReplaceable(PartFileName(folder, sourceName, number, count), source);
+            !reason.empty())
+            return Fail(out, reason);
+    }
+    TPendingParts pending;
     TChunkCopier copier;
     for (std::int64_t index = 0; index < count; ++index) {
-        const std::string partPath = PartFileName(folder, sourceName, index + 1, count);
+        TPendingPart& part = pending.Parts().emplace_back();
+        part.path = PartFileName(folder, sourceName, index + 1, count);
         std::string reason;
-        TFileHandle part = CreatePart(partPath, source, reason);
-        if (!part.IsOpen())
+        if (!CreatePendingPart(folder, index, part, reason))
             return Fail(out, reason);
-        if (const auto identity = StampOfDescriptor(part.Get()))
-            written.Add(partPath, *identity);
+        part.identity = StampOfDescriptor(part.file.Get()).value_or(TFileStamp{});
         const std::int64_t done = index * partSize;
-        reason = CopyPart(source, part.Get(), done, std::min(partSize, sourceSize - done), sourceSize, copier, run);
-        const bool finished = FinishPart(partPath, part, source, run);
+        reason =
+            CopyPart(source, part.file.Get(), done, std::min(partSize, sourceSize - done), sourceSize, copier, run);
+        const bool finished = FinishPart(part, source, run);
         if (!reason.empty())
             return Fail(out, reason);
         if (!finished)
@@ -221,8 +278,31 @@ bool SplitFile(const std::string& sourcePath, const std::string& outputFolder, s
     const auto after = StampOfDescriptor(source.file.Get());
     if (!after || !after->SameFileUnchanged(source.stamp))
         return Fail(out, kSourceChanged);
+
+    // Only complete parts get names: the last first and part 1 at the very
+    // end, after an older part 1 is gone, so that whatever an interruption
+    // leaves lacks part 1 and is never joined.
+    TWrittenParts written;
+    const std::string& firstPath = pending.Parts().front().path;
+    if (std::string reason = WhyNotReplaceable(firstPath, source); !reason.empty())
+        return Fail(out, reason);
+    if (::unlink(firstPath.c_str()) != 0 && errno != ENOENT)
+        return Fail(out, std::strerror(errno));
+    for (auto part = pending.Parts().rbegin(); part != pending.Parts().rend(); ++part) {
+        if (std::string reason = NamePart(*part, source); !reason.empty())
+            return Fail(out, reason);
+        written.Add(part->path, part->identity);
+        const bool closed = !part->file.IsOpen() || part->file.Close();
+        if (part->timesByName)
+            SetFileTimes(part->path, *part->timesByName);
+        SetFileAttributes(part->path, source.attributes);
+        if (!closed)
+            return Fail(out, "the part could not be completed: " + std::string(std::strerror(errno)));
+    }
     written.Keep();
-    out.parts = written.Paths();
+    out.parts.clear();
+    for (const TPendingPart& part : pending.Parts())
+        out.parts.push_back(part.path);
     return true;
 }
 
@@ -230,7 +310,8 @@ TBatchSummary SplitFiles(const std::vector<std::string>& files, const std::strin
                          const RunControl& run, const TRowHooks& hooks)
 {
     TBatchSummary summary;
-    summary.Total = files.size();
+    const std::vector<bool> repeated = RepeatedEntries(files);
+    summary.Total = static_cast<std::size_t>(std::count(repeated.begin(), repeated.end(), false));
     // Names already split in this run, by their letters folded, as the
     // joiner's pattern matches parts regardless of letter case.
     std::multimap<std::string, std::string> splitNames;
@@ -244,6 +325,10 @@ TBatchSummary SplitFiles(const std::vector<std::string>& files, const std::strin
         return false;
     };
     for (std::size_t i = 0; i < files.size() && !run.Cancelled(); ++i) {
+        if (repeated[i]) {
+            hooks.After(i, true, kListedEarlier);
+            continue;
+        }
         hooks.Before(i);
         const std::string name = FileNameOf(files[i]);
         TSplitReport report;

@@ -25,7 +25,10 @@ struct TSplitReport {
 // taken by a symbolic link, a folder, a read-only file or the source itself.
 // False, with the parts of this call removed again, when the disk runs full,
 // a read fails, the source shrinks, grows or changes while it is read, or
-// run.Cancelled() turns true. Progress is reported as bytes done of the
+// run.Cancelled() turns true. The parts are written without names (or under
+// hidden temporary ones) and named only when all are complete, the last
+// first and part 1 at the end, so an interrupted split never leaves a set
+// that joins. Progress is reported as bytes done of the
 // source size after every block of at most 65536 bytes; pump and the cancel
 // test run after every block too.
 bool SplitFile(const std::string& sourcePath, const std::string& outputFolder, std::int64_t partSize,
@@ -38,7 +41,9 @@ std::int64_t PartCountFor(std::int64_t size, std::int64_t partSize);
 // file of the list into outputFolder, top to bottom while run.Cancelled() is
 // false. A file whose name (letter case aside, as the joiner matches parts)
 // equals that of a file split earlier in the same run fails without writing
-// anything: its parts would mix with the earlier file's.
+// anything: its parts would mix with the earlier file's. A path naming the
+// same entry as an earlier one of the list (see TEntryKeys) is passed over
+// with kListedEarlier as a success note and is not counted in the total.
 TBatchSummary SplitFiles(const std::vector<std::string>& files, const std::string& outputFolder, std::int64_t partSize,
                          const RunControl& run, const TRowHooks& hooks = {});
 

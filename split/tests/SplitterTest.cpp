@@ -3,6 +3,7 @@
 #include "split/engine/PartSize.h"
 #include "split/tests/SplitTestSupport.h"
 
+#include "platform/engine/EntryKey.h"
 #include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace dorvane {
@@ -339,6 +341,97 @@ TEST(SplitFiles, ALaterFileOfTheSameNameFailsInsteadOfMixingParts)
                   TempDir::read(dir / "out/daten.bin.3.dvp"),
               PatternBytes(2500, 1));
     EXPECT_FALSE(FileExists(dir / "out/daten.bin.4.dvp"));
+}
+
+TEST(SplitFile, AKilledSplitLeavesNoPartUnderItsName)
+{
+    // Killed while the last parts are written: the parts written so far were
+    // never named, so nothing is left that a join could take for the file.
+    // Beyond 64 parts they wait under hidden temporary names instead.
+    for (const std::int64_t parts : {std::int64_t{3}, std::int64_t{70}}) {
+        SCOPED_TRACE(parts);
+        TempDir dir;
+        const std::int64_t partSize = 1000;
+        const std::string source = dir.write("f", PatternBytes(static_cast<std::size_t>(parts * partSize), 5));
+        const std::string out = dir.mkdir("out");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RunControl run;
+            run.progress = [&](std::int64_t done, std::int64_t) {
+                if (done >= (parts - 1) * partSize)
+                    ::raise(SIGKILL);
+            };
+            SplitFile(source, out, partSize, run);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        for (const std::string& name : Listing(out))
+            EXPECT_EQ(name.rfind(".dorvane-part-", 0), 0u) << name;
+    }
+}
+
+TEST(SplitFile, ManyPartsAreNamedCompleteWithoutTemporariesLeft)
+{
+    TempDir dir;
+    const std::string content = PatternBytes(150 * 100 + 7, 8);
+    const std::string source = dir.write("f", content);
+    ASSERT_TRUE(SetFileTimes(source, testing::SampleTimes()));
+    TSplitReport report;
+    ASSERT_TRUE(SplitFile(source, dir / "out/", 100, {}, &report));
+    ASSERT_EQ(report.parts.size(), 151u);
+    std::string joined;
+    for (const std::string& part : report.parts) {
+        joined += TempDir::read(part);
+        const auto times = GetFileTimes(part);
+        ASSERT_TRUE(times);
+        EXPECT_EQ(times->lastWrite, testing::SampleTimes().lastWrite) << part;
+    }
+    EXPECT_EQ(joined, content);
+    EXPECT_EQ(Listing(dir / "out/").size(), 151u); // no temporary name stays
+
+    // Cancelled among the parts under temporary names: none of them stays.
+    testing::RecordingRun cancelled;
+    cancelled.cancelAfterBytes = 120 * 100;
+    EXPECT_FALSE(SplitFile(source, dir / "cancelled/", 100, cancelled.Control()));
+    EXPECT_TRUE(Listing(dir / "cancelled/").empty());
+}
+
+TEST(SplitFiles, AFileListedTwiceIsSplitOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> list; // relative to the temporary folder
+        std::vector<std::string> rows;
+    };
+    const std::string earlier = kListedEarlier;
+    const std::vector<Case> cases = {
+        {"the same path twice", {"f/a", "f/a"}, {"0 ok", "1 ok " + earlier}},
+        {"other spellings", {"f/a", "f/./a", "f//a"}, {"0 ok", "1 ok " + earlier, "2 ok " + earlier}},
+        {"a file and its folder's files", {"f/a", "f/b", "f/a"}, {"0 ok", "1 ok", "2 ok " + earlier}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("f/a", PatternBytes(2500, 1));
+        dir.write("f/b", PatternBytes(1500, 2));
+        std::vector<std::string> files;
+        for (const std::string& path : c.list)
+            files.push_back(dir / path);
+        std::vector<std::string> rows;
+        TRowHooks hooks;
+        hooks.afterRow = [&](std::size_t i, bool ok, const std::string& reason) {
+            rows.push_back(std::to_string(i) + (ok ? " ok" : " failed") + (reason.empty() ? "" : " " + reason));
+        };
+        const TBatchSummary summary = SplitFiles(files, dir / "p/", 1000, {}, hooks);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(summary.Successes, summary.Total);
+        EXPECT_EQ(TempDir::read(dir / "p/a.1.dvp") + TempDir::read(dir / "p/a.2.dvp") +
+                      TempDir::read(dir / "p/a.3.dvp"),
+                  PatternBytes(2500, 1));
+    }
 }
 
 TEST(SplitFile, DvdPresetOnAFileBeyondFourGigabytes)
