@@ -524,6 +524,10 @@ case_rename() {
     [ "$(cat r/b.txt)" = b ] || fail "b.txt was overwritten"
     expect_status 1 "$CLI" rename -q --apply --name=a/b r/x.txt
     expect_grep 'not a valid file name' err.txt
+    expect_status 1 "$CLI" rename -q --apply --name= r/x.txt
+    expect_grep "nothing is left of the new name but the extension '.txt'" err.txt
+    expect_present r/x.txt
+    expect_missing r/.txt
     expect_status 0 "$CLI" rename -q --apply --date=modified --no-time-part r/sub/c.txt
     expect_present "r/sub/c $(date -r r/sub/c* +%Y-%m-%d).txt"
     # A file date is the local day and time: 23:30 UTC in summer is 01:30 the next day in Berlin.
