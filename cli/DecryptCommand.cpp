@@ -40,7 +40,7 @@ int Decrypt(const TParsedArguments& arguments)
     if (arguments.operands.empty())
         throw EUsageError("no containers or folders given");
 
-    const std::optional<std::string> password = ReadPassword(passwordSource, /*confirm=*/false);
+    const std::optional<std::string> password = ReadPassword(passwordSource, TPasswordPurpose::Decrypt);
     TSession session(kDecrypt.name, arguments.quiet);
     if (!password)
         return session.ExitStatus();

@@ -93,7 +93,7 @@ int Encrypt(const TParsedArguments& arguments)
     if (arguments.operands.empty())
         throw EUsageError("no files or folders given");
 
-    const std::optional<std::string> password = ReadPassword(passwordSource, /*confirm=*/true);
+    const std::optional<std::string> password = ReadPassword(passwordSource, TPasswordPurpose::Encrypt);
     if (password && !options.sealed && !PasswordFitsCompatibleFormat(*password))
         throw EUsageError("the password contains characters outside Windows-1252, which the container format "
                           "cannot keep apart (they would all become '?')");

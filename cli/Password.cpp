@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string_view>
 #include <termios.h>
 #include <unistd.h>
 
@@ -133,10 +134,48 @@ std::optional<std::string> PromptPassword(bool confirm)
     return first;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 } // namespace
 
-std::optional<std::string> ReadPassword(const TPasswordSource& source, bool confirm)
+std::optional<std::string> ReadPassword(const TPasswordSource& source, TPasswordPurpose purpose)
 {
+    const bool encrypt = purpose == TPasswordPurpose::Encrypt;
+    const bool confirm = encrypt;
     std::optional<std::string> password;
     if (source.file && source.fd)
         throw EUsageError("give either --password-file or --password-fd, not both");
@@ -150,8 +189,10 @@ std::optional<std::string> ReadPassword(const TPasswordSource& source, bool conf
     } else {
         password = PromptPassword(confirm);
     }
-    if (password && password->empty())
+    if (encrypt && password && password->empty())
         throw EUsageError("the password is empty");
+    if (encrypt && password && !IsUtf8(*password))
+        throw EUsageError("the password is not valid UTF-8 text");
     return password;
 }
 

@@ -14,11 +14,16 @@ struct TPasswordSource {
     std::optional<int> fd;           // --password-fd
 };
 
-// The password as typed (UTF-8). confirm asks twice at the prompt and
-// refuses two different entries. Throws EUsageError for an empty password,
-// a mismatch, or a file, descriptor or terminal that cannot be read; returns
-// nothing when Ctrl-C ended the prompt.
-std::optional<std::string> ReadPassword(const TPasswordSource& source, bool confirm);
+enum class TPasswordPurpose {
+    Encrypt, // asked twice at the prompt; must be non-empty UTF-8
+    Decrypt, // asked once; may be empty (containers without a password take any)
+};
+
+// The password as typed (UTF-8). Throws EUsageError for a mismatch of the two
+// entries, a file, descriptor or terminal that cannot be read, and, when
+// encrypting, for an empty password or one that is not UTF-8 (nobody could
+// type it again); returns nothing when Ctrl-C ended the prompt.
+std::optional<std::string> ReadPassword(const TPasswordSource& source, TPasswordPurpose purpose);
 
 } // namespace dorvane::cli
 

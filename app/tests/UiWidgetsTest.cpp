@@ -11,11 +11,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -391,6 +393,25 @@ private slots:
         QVERIFY(!item.icon(0).isNull());
         SetMark(&item, kMarkFailure);
         QCOMPARE(MarkOf(&item), 4);
+    }
+
+    // The file column of a run list takes most of the width, however long
+    // the reason beside it; a long path is shortened in the middle.
+    void runListGivesThePathsTheWidth()
+    {
+        std::unique_ptr<QTreeWidget> list(
+            TToolPanel::MakeRunList(QStringLiteral("ListViewTest"), {QStringLiteral("Datei"), kReasonColumnTitle}));
+        auto* item = new QTreeWidgetItem(list.get());
+        item->setText(0, QStringLiteral("/tmp/rvw/home/nutzer/Dokumente/Berichte/2024/Quartal-3/abschluss.pdf"));
+        SetResult(item, false,
+                  QStringLiteral("Cannot create file \"/tmp/rvw/home/nutzer/Dokumente/Berichte/2024/"
+                                 "Quartal-3/abschluss.pdf.dvc\": refused: symbolic link at the output name"));
+        list->resize(800, 300);
+        list->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+        QVERIFY(list->header()->sectionSize(0) >= 500);
+        QVERIFY(list->header()->sectionSize(0) > 2 * list->header()->sectionSize(1));
     }
 };
 

@@ -85,7 +85,16 @@ QTreeWidget* TToolPanel::MakeRunList(const QString& objectName, const QStringLis
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setIconSize(QSize(16, 16));
+    list->setTextElideMode(Qt::ElideMiddle); // a long path keeps its file name in sight
     list->header()->setStretchLastSection(true);
+    // A list of files with a reason beside them: the paths take what the
+    // reason leaves, and a long reason is read in the row's tooltip.
+    if (columns.size() > 1 && columns.first() == QStringLiteral("Datei") && columns.last() == kReasonColumnTitle) {
+        constexpr int kReasonWidth = 220;
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        list->header()->resizeSection(static_cast<int>(columns.size()) - 1, kReasonWidth);
+    }
     return list;
 }
 

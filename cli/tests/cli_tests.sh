@@ -8,6 +8,7 @@ set -u
 CLI=$1
 PROBE=$2
 CASE=$3
+TESTDATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../testdata" && pwd)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-cli-test.XXXXXX")
 trap 'chmod -R u+w "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -76,6 +77,9 @@ case_usage() {
     expect_grep 'no terminal' err.txt
     : >emptypw
     expect_status 2 "$CLI" encrypt --password-file=emptypw plain
+    printf 'geheim\xff\n' >notutf8pw
+    expect_status 2 "$CLI" encrypt --format sealed --password-file=notutf8pw plain
+    expect_grep 'not valid UTF-8' err.txt
     expect_present plain
     expect_missing plain.dvc
 }
@@ -254,6 +258,16 @@ case_password_sources() {
     expect_status 2 "$CLI" decrypt -q --password-file=nope f.txt.dvc
     expect_grep 'cannot open the password file' err.txt
     expect_status 2 "$CLI" decrypt -q --password-file=pwcrlf --password-fd=0 f.txt.dvc
+    # An empty password reads a container without one, and is told apart
+    # from a wrong one for a container that has one.
+    : >emptypw
+    cp "$TESTDATA/containers/11_unencrypted_m2.dvc" open.dvc
+    expect_status 0 "$CLI" decrypt -q --password-file=emptypw -o empty open.dvc
+    expect_same empty/open "$TESTDATA/containers/plain/text_20000.bin"
+    cp "$TESTDATA/containers/03_block_m1.dvc" locked.dvc
+    expect_status 1 "$CLI" decrypt -q --password-file=emptypw -o empty locked.dvc
+    expect_grep 'Please specify password' err.txt
+    expect_missing empty/locked
     # The prompt on a terminal: asked twice, without echo.
     if command -v script >/dev/null; then
         type_slowly typed typed | timeout 20 script -qec "$CLI encrypt -q f.orig" /dev/null >tty.txt 2>&1
@@ -526,6 +540,10 @@ case_rename() {
     [ "$(cat r/b.txt)" = b ] || fail "b.txt was overwritten"
     expect_status 1 "$CLI" rename -q --apply --name=a/b r/x.txt
     expect_grep 'not a valid file name' err.txt
+    expect_status 1 "$CLI" rename -q --apply --name= r/x.txt
+    expect_grep "nothing is left of the new name but the extension '.txt'" err.txt
+    expect_present r/x.txt
+    expect_missing r/.txt
     expect_status 0 "$CLI" rename -q --apply --date=modified --no-time-part r/sub/c.txt
     expect_present "r/sub/c $(date -r r/sub/c* +%Y-%m-%d).txt"
     # A file date is the local day and time: 23:30 UTC in summer is 01:30 the next day in Berlin.

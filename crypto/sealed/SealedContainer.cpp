@@ -38,6 +38,15 @@ std::string Quoted(const std::string& name)
     throw EContainerError(kind, text + Quoted(name) + tail);
 }
 
+// The output could not be created or written: the format's message, and the
+// writer's reason (a symbolic link at the output name, "No space left on
+// device", ...) as the detail.
+[[noreturn]] void FailOutput(TContainerErrorKind kind, const std::string& text, const TSafeOutputFile& output,
+                             const std::string& name)
+{
+    throw EContainerError(kind, text + Quoted(name), output.Error());
+}
+
 EContainerError DamagedError(const std::string& source)
 {
     return EContainerError(TContainerErrorKind::Damaged,
@@ -340,9 +349,9 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
     outputOptions.existing = existing;
     outputOptions.mode = input.PermissionBits();
     if (!output.Create(dest, outputOptions))
-        Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
+        FailOutput(TContainerErrorKind::CreateFailed, "Cannot create file ", output, dest);
     if (!output.Write(headerBytes.data(), headerBytes.size()))
-        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
 
     const std::int64_t blockSize = header.blockSize;
     // Declared after output: the workers are joined before the temporary file goes.
@@ -380,7 +389,7 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
         if (!job.ok)
             throw EContainerError(TContainerErrorKind::CompressionFailed, "Compression error.");
         if (!output.Write(job.view, job.viewSize))
-            Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+            FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
         const std::int64_t position = job.position;
         pipeline.ReleaseOldest();
         if (CancelRequested(progress, position, size))
@@ -392,7 +401,7 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
     if (!atStart || !now || !now->SameFileUnchanged(*atStart))
         Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
     if (!output.Commit())
-        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
     return true;
 }
 
@@ -435,7 +444,7 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
     TSafeOutputOptions outputOptions;
     outputOptions.mode = input.PermissionBits(); // the restored file keeps the container's permissions
     if (!output.Create(dest, outputOptions))
-        Fail(TContainerErrorKind::CreateFailed, "Cannot create file ", dest);
+        FailOutput(TContainerErrorKind::CreateFailed, "Cannot create file ", output, dest);
 
     const int method = header.method;
     // Declared after output: the workers are joined before the temporary file goes.
@@ -465,7 +474,7 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
         if (!job.ok)
             throw DamagedError(source);
         if (!output.Write(job.view, job.viewSize))
-            Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+            FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
         const std::int64_t done = job.position;
         pipeline.ReleaseOldest();
         if (CancelRequested(progress, done, size))
@@ -478,7 +487,7 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
     if (!atStart || !now || !now->SameFileUnchanged(*atStart))
         Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
     if (!output.Commit())
-        Fail(TContainerErrorKind::WriteFailed, "Cannot write to file ", dest);
+        FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
     return true;
 }
 

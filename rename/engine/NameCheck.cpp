@@ -1,5 +1,6 @@
 #include "rename/engine/NameCheck.h"
 
+#include "rename/engine/NameBuilder.h"
 #include "rename/engine/RenameExecution.h"
 
 #include <strings.h>
@@ -43,6 +44,11 @@ TNameProblem NameProblemOf(std::string_view oldName, std::string_view newName)
         return TNameProblem::npEmpty;
     if (!IsPlainFileName(newName))
         return TNameProblem::npInvalid;
+    // "a.txt" turned into ".txt" is an emptied name, and a hidden file nobody
+    // asked for; a file that was hidden already may stay so.
+    if (const TNameParts old = SplitFileName(oldName);
+        !old.Stem.empty() && !old.Extension.empty() && SplitFileName(newName).Stem.empty())
+        return TNameProblem::npOnlyExtension;
     if (newName.size() > kMaxFileNameBytes)
         return TNameProblem::npTooLong;
     return TNameProblem::npNone;
@@ -58,6 +64,8 @@ std::string NameProblemText(const TRenameRow& row)
         return "the new name is the old name";
     case TNameProblem::npEmpty:
         return "the new name is empty";
+    case TNameProblem::npOnlyExtension:
+        return "nothing is left of the new name but the extension " + Quoted(row.NewName);
     case TNameProblem::npInvalid:
         return Quoted(row.NewName) + " is not a valid file name";
     case TNameProblem::npTooLong:

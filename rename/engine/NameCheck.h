@@ -16,7 +16,8 @@ namespace dorvane {
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // What is wrong with a new name on its own, whatever else is in the folder:
-// unchanged, empty, holding '/' or NUL or being "." or "..", too long.
+// unchanged, empty, only the extension left of a name that had one before
+// it, holding '/' or NUL or being "." or "..", too long.
 TNameProblem NameProblemOf(std::string_view oldName, std::string_view newName);
 
 // The problem of a row in words, for the command line and the engines'

@@ -13,16 +13,17 @@ enum class TRowMark { rmNone, rmSuccess, rmFailure };
 // (met by the run).
 enum class TNameProblem {
     npNone,
-    npUnchanged,   // the new name is the current one
-    npEmpty,       // nothing is left of the name
-    npInvalid,     // holds '/' or NUL, or is "." or ".."
-    npTooLong,     // more bytes than a file name may have
-    npSourceGone,  // the file is not there (any more)
-    npListedTwice, // the same file stands in an earlier row
-    npRepeated,    // an earlier row gives the same new name
-    npHeldByRow,   // a file of the run still has this name when the row comes
-    npExists,      // a file outside the run has this name
-    npSystem,      // the system refused the rename; Reason holds its error text
+    npUnchanged,     // the new name is the current one
+    npEmpty,         // nothing is left of the name
+    npOnlyExtension, // nothing is left before the extension: "a.txt" would become ".txt"
+    npInvalid,       // holds '/' or NUL, or is "." or ".."
+    npTooLong,       // more bytes than a file name may have
+    npSourceGone,    // the file is not there (any more)
+    npListedTwice,   // the same file stands in an earlier row
+    npRepeated,      // an earlier row gives the same new name
+    npHeldByRow,     // a file of the run still has this name when the row comes
+    npExists,        // a file outside the run has this name
+    npSystem,        // the system refused the rename; Reason holds its error text
 };
 
 struct TRenameRow {

@@ -53,6 +53,8 @@ QString ProblemText(const TRenameRow& row)
         return QStringLiteral("Der neue Name ist der bisherige.");
     case TNameProblem::npEmpty:
         return QStringLiteral("Der neue Name ist leer.");
+    case TNameProblem::npOnlyExtension:
+        return QStringLiteral("Vom neuen Namen bliebe nur die Endung „%1“.").arg(DisplayPath(row.NewName));
     case TNameProblem::npInvalid:
         if (row.NewName.find('/') != std::string::npos)
             return QStringLiteral("Der neue Name enthält „/“.");

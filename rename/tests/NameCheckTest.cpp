@@ -65,6 +65,10 @@ TEST(CheckNewNames, ForeseesWhatTheRunWillRefuse)
          {{"gone", "new"}, {"here", "there"}, {"here", "elsewhere"}},
          {{TNameProblem::npSourceGone}, {kNone}, {TNameProblem::npListedTwice, 1}}},
         {"a change of letter case alone", {"Foto.jpg"}, {{"Foto.jpg", "foto.jpg"}}, {{kNone}}},
+        {"nothing left but the extension; hidden files by choice",
+         {"a.txt", ".bashrc", "notes"},
+         {{"a.txt", ".txt"}, {".bashrc", ".zshrc"}, {"notes", ".notes"}},
+         {{TNameProblem::npOnlyExtension}, {kNone}, {kNone}}},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.what);
@@ -115,6 +119,10 @@ TEST(CheckNewNames, ReasonsNameTheRowsAsThePreviewCountsThem)
     CheckNewNames(rows);
     EXPECT_EQ(rows[0].Reason, "'taken' exists already");
     EXPECT_EQ(rows[1].Reason, "'a/b' is not a valid file name");
+
+    rows = {{dir.path(), "a.txt", ".txt"}};
+    CheckNewNames(rows);
+    EXPECT_EQ(rows[0].Reason, "nothing is left of the new name but the extension '.txt'");
 }
 
 TEST(RenameOne, SaysWhyNothingWasRenamed)

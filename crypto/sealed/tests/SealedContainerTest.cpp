@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorvane {
 namespace {
@@ -324,6 +325,32 @@ TEST(SealedContainer, ExistingOutputPermissionsAndAChangingSource)
         EXPECT_EQ(error.what(), "File \"" + source + "\" changed while it was being read.");
     }
     EXPECT_FALSE(FileExists(dir / "changed.dvc"));
+}
+
+TEST(SealedContainer, ARefusedOutputCarriesTheWritersReason)
+{
+    // A symbolic link at the output name is refused by writer and reader alike,
+    // with the reason beside the format's message, and the link's target untouched.
+    TempDir dir;
+    const std::string source = dir.write("a.txt", "geheim");
+    ASSERT_TRUE(SealFile(source, dir / "a.dvc", kPassword, nullptr, 0, 1, kFast));
+    const std::string target = dir.write("target", "bleibt");
+    ASSERT_EQ(symlink(target.c_str(), (dir / "link").c_str()), 0);
+    const std::function<void()> steps[] = {
+        [&] { SealFile(source, dir / "link", kPassword, nullptr, 0, 1, kFast); },
+        [&] { OpenSealedFile(dir / "a.dvc", dir / "link", kPassword, nullptr, 1); },
+    };
+    for (const auto& step : steps) {
+        try {
+            step();
+            ADD_FAILURE() << "wrote through a symbolic link";
+        } catch (const EContainerError& error) {
+            EXPECT_EQ(error.Kind(), TContainerErrorKind::CreateFailed);
+            EXPECT_EQ(error.what(), "Cannot create file \"" + (dir / "link") + "\"");
+            EXPECT_EQ(error.Detail(), "refused: symbolic link at the output name");
+        }
+        EXPECT_EQ(TempDir::read(target), "bleibt");
+    }
 }
 
 TEST(SealedContainer, RestoredFileTakesTheContainersPermissions)
