@@ -6,11 +6,14 @@
 namespace dorvane {
 
 TBatchSummary EraseFiles(const std::vector<std::string>& files, TSecurityLevel level, TFileShredder& shredder,
-                         const RunControl& run, const TRowHooks& hooks)
+                         const RunControl& run, const TRowHooks& hooks, const std::function<bool()>& abortOverwrite)
 {
     TBatchSummary summary;
     summary.Total = files.size();
-    const TShredderRunBinding binding(shredder, run);
+    RunControl overwrite = run;
+    if (abortOverwrite)
+        overwrite.cancelled = abortOverwrite;
+    const TShredderRunBinding binding(shredder, overwrite);
     for (std::size_t i = 0; i < files.size() && !run.Cancelled(); ++i) {
         hooks.Before(i);
         const TRemoveResult result = ShredFileChecked(files[i], level, shredder);
