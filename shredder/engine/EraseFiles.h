@@ -15,10 +15,10 @@ namespace dorvane {
 // ShredFileChecked. What ends the overwrite in hand is abortOverwrite, or
 // run.Cancelled() when none is given: it ends that overwrite with the pass
 // being written, the file then fails as only partly overwritten and the run
-// stops. A run.Cancelled() without abortOverwrite lets the file in hand be
-// erased completely and stops before the next one. The shredder reports its
-// progress (thousandths of the current file) to run.Progress and pumps
-// through run for the whole run.
+// stops. With abortOverwrite given, run.Cancelled() alone lets the file in
+// hand be erased completely and stops before the next one. The shredder
+// reports its progress (thousandths of the current file) to run.Progress
+// and pumps through run for the whole run.
 TBatchSummary EraseFiles(const std::vector<std::string>& files, TSecurityLevel level, TFileShredder& shredder,
                          const RunControl& run, const TRowHooks& hooks = {},
                          const std::function<bool()>& abortOverwrite = {});
