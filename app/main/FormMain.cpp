@@ -463,9 +463,12 @@ void TFormMain::mousePressEvent(QMouseEvent* event)
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    // Every running loop stops at its next check; the program ends once
-    // control is back in the main loop, or when the last run has unwound.
+    // Every running loop stops at its next check, an overwrite in hand
+    // included; the program ends once control is back in the main loop, or
+    // when the last run has unwound.
     SetAllCancelFlags();
+    for (TToolPanel* panel : m_tools->panels)
+        panel->AbortRun();
     m_closing = true;
     event->accept();
     QCoreApplication::quit();

@@ -245,6 +245,7 @@ void TToolPanel::BeginRun(QWidget* runPage)
     m_back->setEnabled(true);
     m_next->setEnabled(false);
     m_cancel = false;
+    m_abort = false;
     PumpMessages();
 }
 
@@ -255,7 +256,13 @@ void TToolPanel::PumpMessages()
 
 void TToolPanel::RequestCancel()
 {
+    AbortRun();
+}
+
+void TToolPanel::AbortRun()
+{
     m_cancel = true;
+    m_abort = true;
 }
 
 void TToolPanel::EndRun(const EndRunTexts& texts)

@@ -87,6 +87,14 @@ public:
     // true until the loop has ended, also when page 1 clears the flag for
     // work of its own (reading a folder into its list).
     bool RunCancelled() const { return m_cancel || m_reactivated; }
+    // Whether the work in hand must end now rather than at the loop's next
+    // check: "Abbrechen" was clicked (RequestCancel) or the window closes
+    // (AbortRun). Leaving or reopening the tool only sets the cancel flag, so
+    // a loop that must not break off a file in the middle (an overwrite) lets
+    // that file finish and stops before the next one.
+    bool AbortRequested() const { return m_abort; }
+    // The window closes: a running loop stops at once, also mid-file.
+    void AbortRun();
     QPushButton* BackButton() const { return m_back; }
     QPushButton* NextButton() const { return m_next; }
     QWidget* CurrentPage() const;
@@ -142,6 +150,7 @@ private:
     int m_scopes = 0;
     bool m_begun = false;
     bool m_reactivated = false; // activated again while the loop ran
+    bool m_abort = false;       // "Abbrechen" or the window closes; see AbortRequested
     bool& m_cancel;
     QString m_title;
     QLabel* m_titleLabel = nullptr;

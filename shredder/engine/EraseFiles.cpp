@@ -9,12 +9,15 @@
 namespace dorvane {
 
 TBatchSummary EraseFiles(const std::vector<std::string>& files, TSecurityLevel level, TFileShredder& shredder,
-                         const RunControl& run, const TRowHooks& hooks)
+                         const RunControl& run, const TRowHooks& hooks, const std::function<bool()>& abortOverwrite)
 {
     TBatchSummary summary;
     const std::vector<bool> repeated = RepeatedEntries(files);
     summary.Total = static_cast<std::size_t>(std::count(repeated.begin(), repeated.end(), false));
-    const TShredderRunBinding binding(shredder, run);
+    RunControl overwrite = run;
+    if (abortOverwrite)
+        overwrite.cancelled = abortOverwrite;
+    const TShredderRunBinding binding(shredder, overwrite);
     for (std::size_t i = 0; i < files.size() && !run.Cancelled(); ++i) {
         if (repeated[i]) {
             hooks.After(i, true, kListedEarlier);

@@ -301,8 +301,12 @@ void TErasePanel::Run()
     hooks.afterRow = [this](std::size_t row, bool ok, const std::string& reason) {
         SetResult(ListViewEraseExecuting->topLevelItem(static_cast<int>(row)), ok, QString::fromStdString(reason));
     };
-    // The overwrite in progress when "Abbrechen" comes ends with its pass.
-    const TBatchSummary summary = EraseFiles(files, ChosenSecurityLevel(), m_shredder, run, hooks);
+    // The overwrite in progress when "Abbrechen" comes (or the window closes)
+    // ends with its pass. Leaving or reopening the tool lets that file be
+    // erased completely and stops before the next one: a file left half
+    // overwritten is neither kept nor gone, and page 1 would not say so.
+    const TBatchSummary summary =
+        EraseFiles(files, ChosenSecurityLevel(), m_shredder, run, hooks, [this] { return AbortRequested(); });
 
     EndRunTexts texts;
     texts.heading = LabelEraseExecution;

@@ -262,6 +262,63 @@ private slots:
         QVERIFY(FileExists(files[2]));
     }
 
+    // Leaving the tool or opening it anew while a file is being overwritten
+    // lets that file be erased completely; the run stops before the next
+    // file. Only "Abbrechen" (above) and closing the window break off the
+    // overwrite, leaving the file partly overwritten.
+    void reopeningOrLeavingDuringAnOverwriteFinishesThatFile_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("its own button") << 0;
+        QTest::newRow("another tool's button") << 1;
+        QTest::newRow("the window closes") << 2;
+    }
+    void reopeningOrLeavingDuringAnOverwriteFinishesThatFile()
+    {
+        QFETCH(int, how);
+        TempDir dir;
+        const std::string first = dir.write("1.bin", std::string(16 << 20, 'a'));
+        const std::string second = dir.write("2.bin", "b");
+        Fixture f;
+        f.shredder.SetTimerInterval(1);
+        f.Add(first);
+        f.Add(second);
+        int progressAtClick = -1;
+        connect(f.Find<QProgressBar>("LMDProgressFillErase"), &QProgressBar::valueChanged, &f.panel, [&](int value) {
+            if (progressAtClick >= 0 || value <= 0 || f.Page() != QStringLiteral("TrsPanelErase3"))
+                return;
+            progressAtClick = value;
+            if (how == 0) {
+                f.cancel = false; // the window clears the flag of the tool it opens
+                f.panel.ActivateFromWindow();
+            } else if (how == 1) {
+                f.cancel = true; // and sets it for every other tool
+            } else {
+                f.cancel = true;
+                f.panel.AbortRun();
+            }
+        });
+
+        f.Next()->click();
+        f.Find<QRadioButton>("FlatRadioButtonEraseMethod3")->setChecked(true);
+        f.Next()->click();
+
+        QVERIFY(progressAtClick > 0 && progressAtClick < 1000);
+        QVERIFY(!f.panel.IsRunning());
+        QVERIFY(FileExists(second));
+        QCOMPARE(TempDir::read(second), std::string("b"));
+        if (how == 2) {
+            QVERIFY(FileExists(first));
+            QCOMPARE(f.Mark(0), kMarkFailure);
+            QCOMPARE(f.RunList()->topLevelItem(0)->text(1), QStringLiteral("only partly overwritten: cancelled"));
+            return;
+        }
+        QVERIFY(!FileExists(first));
+        QCOMPARE(f.Mark(0), kMarkSuccess);
+        QCOMPARE(f.Mark(1), kMarkNone);
+        QCOMPARE(f.Page(), how == 0 ? QStringLiteral("TrsPanelErase1") : QStringLiteral("TrsPanelErase3"));
+    }
+
     void folderBrowserShowsTheToolsPrompt()
     {
         Fixture f;
