@@ -130,7 +130,6 @@ TEST(SearchFolder, VanishedFileMeasuresMinusOne)
     EXPECT_FALSE(PassesSizeFilter(dir / "gone", criteria));
 }
 
-
 FileTime Utc(int year, int month, int day, int hour, int minute, int second = 0)
 {
     return LocalDateTimeOf(year, month, day, hour, minute, second); // same arithmetic, read as UTC
