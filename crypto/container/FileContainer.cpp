@@ -6,6 +6,7 @@
 #include "crypto/container/Bytes.h"
 #include "crypto/container/CompressionMethod.h"
 #include "crypto/container/ContainerError.h"
+#include "crypto/container/ContainerFileInput.h"
 #include "crypto/container/PayloadCipher.h"
 #include "crypto/container/RecordDecoder.h"
 #include "platform/engine/FileStamp.h"
@@ -57,67 +58,6 @@ std::exception_ptr Error(TContainerErrorKind kind, const std::string& text, cons
     throw EContainerError(kind, text + Quoted(name), output.Error());
 }
 
-// A read-only handle on a regular file, closed on every path. Anything else
-// (a folder, a pipe, a device) counts as a file that cannot be opened: a pipe
-// would block the run forever and a device has no end. O_NONBLOCK keeps the
-// open itself from waiting on a pipe; it changes nothing for regular files.
-class TInputFile final {
-public:
-    explicit TInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
-    {
-        struct stat info {};
-        if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-            close(m_fd);
-            m_fd = -1;
-            m_notRegular = true;
-        }
-    }
-    ~TInputFile()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    TInputFile(const TInputFile&) = delete;
-    TInputFile& operator=(const TInputFile&) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    bool NotRegular() const { return m_notRegular; }
-    std::int64_t Size() const
-    {
-        struct stat info {};
-        return fstat(m_fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-    }
-    // Reads until size bytes are in or the file ends; -1 on an error.
-    std::int64_t ReadFull(std::uint8_t* data, std::size_t size)
-    {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = read(m_fd, data + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        return static_cast<std::int64_t>(done);
-    }
-    bool SeekTo(std::int64_t position) { return lseek(m_fd, position, SEEK_SET) == position; }
-    std::optional<TFileStamp> Stamp() const { return StampOfDescriptor(m_fd); }
-    // The permission bits an output made from this file takes (never the
-    // set-id or sticky bits).
-    mode_t PermissionBits() const
-    {
-        struct stat info {};
-        return fstat(m_fd, &info) == 0 ? (info.st_mode & 0777) : 0600;
-    }
-
-private:
-    int m_fd;
-    bool m_notRegular = false;
-};
-
 // Fails when the file behind input is no longer as it was when the read
 // began: data appended or edited in place during the read would be missing
 // from the output, and the original may be deleted after it.
@@ -160,22 +100,6 @@ std::array<std::uint8_t, kFileHeaderSize> BuildFileHeader(std::string_view passw
     return header;
 }
 
-// Percentage for the progress handler, rounded to the nearest integer with
-// ties to even (the default rounding mode).
-double Percent(std::int64_t position, std::int64_t size)
-{
-    return std::nearbyint(100.0 * static_cast<double>(position) / static_cast<double>(size));
-}
-
-bool CancelRequested(const ContainerProgress& progress, std::int64_t position, std::int64_t size)
-{
-    if (!progress)
-        return false;
-    bool cancel = false;
-    progress(Percent(position, size), cancel);
-    return cancel;
-}
-
 void CheckPassword(const std::array<std::uint8_t, kFileHeaderSize>& header, std::string_view password,
                    const std::string& source)
 {
@@ -188,25 +112,6 @@ void CheckPassword(const std::array<std::uint8_t, kFileHeaderSize>& header, std:
     DecodeWithPassword(password, check.data(), check.size());
     if (BufferCrc32(0, check.data(), static_cast<std::int64_t>(check.size())) != LoadLe32(header.data() + 9))
         Fail(TContainerErrorKind::PasswordWrong, "Cannot decrypt file ", source, ". Invalid password.");
-}
-
-// Workers for one file: as asked, or by default one per processor. Every
-// PPM worker holds a model of the method's memory, so by default the models
-// together stay within a quarter of the machine's memory (at least one).
-unsigned WorkerCount(unsigned requested, int method)
-{
-    const unsigned threads = ContainerThreadCount(requested);
-    const TMethodParameters parameters = MethodParameters(method);
-    if (requested != 0 || parameters.family != TCompressorFamily::Ppm)
-        return threads;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return threads;
-    const std::uint64_t budget = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
-    const std::uint64_t perModel = static_cast<std::uint64_t>(parameters.memoryMb) * 1024 * 1024;
-    const std::uint64_t fitting = std::max<std::uint64_t>(1, budget / perModel);
-    return static_cast<unsigned>(std::min<std::uint64_t>(threads, fitting));
 }
 
 // Records this writer makes hold at most 1.5 MiB of content and a payload of
@@ -288,7 +193,7 @@ bool CompressAndEncryptFile(const std::string& source, const std::string& dest, 
         Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
     const std::int64_t blockSize = MethodBlockSize(method);
     // Declared after output: the workers are joined before the temporary file goes.
-    TBlockPipeline pipeline(WorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
+    TBlockPipeline pipeline(ContainerWorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
         job.ok = CompressAndEncryptBuffer(job.input.data(), static_cast<std::int64_t>(job.input.size()), job.output,
                                           password, method, true, model);
     });
@@ -324,7 +229,7 @@ bool CompressAndEncryptFile(const std::string& source, const std::string& dest, 
             FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
         const std::int64_t position = job.position;
         pipeline.ReleaseOldest();
-        if (CancelRequested(progress, position, size))
+        if (ContainerCancelRequested(progress, position, size))
             return false; // the workers are joined and the temporary file goes with output
     }
     FailIfChanged(input, atStart, source);
@@ -366,7 +271,7 @@ bool DecompressAndDecryptFile(const std::string& source, const std::string& dest
     if (position < size && !input.SeekTo(position))
         Fail(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
     // Declared after output: the workers are joined before the temporary file goes.
-    TBlockPipeline pipeline(WorkerCount(threads, header[13]), [&](TBlockJob& job, TPpmModel& model) {
+    TBlockPipeline pipeline(ContainerWorkerCount(threads, header[13]), [&](TBlockJob& job, TPpmModel& model) {
         TDecodedBlock decoded;
         job.ok = DecodeRecordInPlace(job.input.data(), job.input.size(), password, job.output, decoded, &model);
         job.view = decoded.data;
@@ -399,7 +304,7 @@ bool DecompressAndDecryptFile(const std::string& source, const std::string& dest
         const std::int64_t done = job.position;
         ReleaseLargeBuffers(job);
         pipeline.ReleaseOldest();
-        if (CancelRequested(progress, done, size))
+        if (ContainerCancelRequested(progress, done, size))
             return false;
     }
     FailIfChanged(input, atStart, source);

@@ -5,6 +5,7 @@
 #include "crypto/container/Bytes.h"
 #include "crypto/container/CompressionMethod.h"
 #include "crypto/container/ContainerError.h"
+#include "crypto/container/ContainerFileInput.h"
 #include "crypto/sealed/SealedFormat.h"
 #include "platform/engine/FileStamp.h"
 #include "platform/engine/FileSystem.h"
@@ -53,65 +54,6 @@ EContainerError DamagedError(const std::string& source)
                            "Sealed container " + Quoted(source) + " has been damaged or cut.");
 }
 
-// A read-only handle on a regular file (a pipe or a device is refused: one
-// would block the run, the other has no end), closed on every path.
-class TInputFile final {
-public:
-    explicit TInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
-    {
-        struct stat info {};
-        if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-            close(m_fd);
-            m_fd = -1;
-            m_notRegular = true;
-        }
-        if (m_fd >= 0)
-            (void)posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-    ~TInputFile()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    TInputFile(const TInputFile&) = delete;
-    TInputFile& operator=(const TInputFile&) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    bool NotRegular() const { return m_notRegular; }
-    std::optional<TFileStamp> Stamp() const { return StampOfDescriptor(m_fd); }
-    // The permission bits of an output made from this file (never set-id or sticky).
-    mode_t PermissionBits() const
-    {
-        struct stat info {};
-        return fstat(m_fd, &info) == 0 ? (info.st_mode & 0777) : 0600;
-    }
-    std::int64_t Size() const
-    {
-        struct stat info {};
-        return fstat(m_fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-    }
-    // Reads until size bytes are in or the file ends; -1 on an error.
-    std::int64_t ReadFull(std::uint8_t* data, std::size_t size)
-    {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = read(m_fd, data + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        return static_cast<std::int64_t>(done);
-    }
-
-private:
-    int m_fd;
-    bool m_notRegular = false;
-};
-
 // A pipeline slot starts with the record's place in the stream, which the
 // worker needs for the nonce: 8 bytes of index and the final flag. On
 // reading, the record follows at kSlotData with its length field right before
@@ -140,37 +82,6 @@ std::uint64_t SlotIndex(const Bytes& slot)
 bool SlotFinal(const Bytes& slot)
 {
     return slot[8] != 0;
-}
-
-double Percent(std::int64_t position, std::int64_t size)
-{
-    return std::nearbyint(100.0 * static_cast<double>(position) / static_cast<double>(size));
-}
-
-bool CancelRequested(const ContainerProgress& progress, std::int64_t position, std::int64_t size)
-{
-    if (!progress || size <= 0)
-        return false;
-    bool cancel = false;
-    progress(Percent(position, size), cancel);
-    return cancel;
-}
-
-// As for the compatible format: one worker per processor, but PPM models of
-// all workers together within a quarter of the memory.
-unsigned WorkerCount(unsigned requested, int method)
-{
-    const unsigned threads = ContainerThreadCount(requested);
-    const TMethodParameters parameters = MethodParameters(method);
-    if (requested != 0 || parameters.family != TCompressorFamily::Ppm)
-        return threads;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return threads;
-    const std::uint64_t budget = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
-    const std::uint64_t perModel = static_cast<std::uint64_t>(parameters.memoryMb) * 1024 * 1024;
-    return static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, budget / perModel)));
 }
 
 // Writer: codes the block in job.input (after the slot tag) into a record.
@@ -355,7 +266,7 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
 
     const std::int64_t blockSize = header.blockSize;
     // Declared after output: the workers are joined before the temporary file goes.
-    TBlockPipeline pipeline(WorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
+    TBlockPipeline pipeline(ContainerWorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
         SealBlock(job, model, cipher, method, header.blockSize);
     });
     std::int64_t readPosition = 0;
@@ -392,7 +303,7 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
             FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
         const std::int64_t position = job.position;
         pipeline.ReleaseOldest();
-        if (CancelRequested(progress, position, size))
+        if (ContainerCancelRequested(progress, position, size))
             return false; // the workers are joined and the temporary file goes with output
     }
     // Data appended or edited in place during the read would be missing from
@@ -448,7 +359,7 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
 
     const int method = header.method;
     // Declared after output: the workers are joined before the temporary file goes.
-    TBlockPipeline pipeline(WorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
+    TBlockPipeline pipeline(ContainerWorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
         OpenRecord(job, model, cipher, method, header.blockSize, source);
     });
     std::int64_t position = static_cast<std::int64_t>(kHeaderSize);
@@ -477,7 +388,7 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
             FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
         const std::int64_t done = job.position;
         pipeline.ReleaseOldest();
-        if (CancelRequested(progress, done, size))
+        if (ContainerCancelRequested(progress, done, size))
             return false;
     }
     // The loop ends only after the record that reaches the end of the file

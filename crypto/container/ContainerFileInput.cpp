@@ -1,0 +1,90 @@
+#include "crypto/container/ContainerFileInput.h"
+
+#include "crypto/container/CompressionMethod.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorvane {
+
+TInputFile::TInputFile(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+{
+    struct stat info {};
+    if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(m_fd);
+        m_fd = -1;
+        m_notRegular = true;
+    }
+    if (m_fd >= 0)
+        (void)posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+TInputFile::~TInputFile()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+std::int64_t TInputFile::Size() const
+{
+    struct stat info {};
+    return fstat(m_fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
+std::int64_t TInputFile::ReadFull(std::uint8_t* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = read(m_fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool TInputFile::SeekTo(std::int64_t position)
+{
+    return lseek(m_fd, position, SEEK_SET) == position;
+}
+
+mode_t TInputFile::PermissionBits() const
+{
+    struct stat info {};
+    return fstat(m_fd, &info) == 0 ? (info.st_mode & 0777) : 0600;
+}
+
+bool ContainerCancelRequested(const ContainerProgress& progress, std::int64_t position, std::int64_t size)
+{
+    if (!progress || size <= 0)
+        return false;
+    bool cancel = false;
+    progress(std::nearbyint(100.0 * static_cast<double>(position) / static_cast<double>(size)), cancel);
+    return cancel;
+}
+
+unsigned ContainerWorkerCount(unsigned requested, int method)
+{
+    const unsigned threads = ContainerThreadCount(requested);
+    const TMethodParameters parameters = MethodParameters(method);
+    if (requested != 0 || parameters.family != TCompressorFamily::Ppm)
+        return threads;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return threads;
+    const std::uint64_t budget = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
+    const std::uint64_t perModel = static_cast<std::uint64_t>(parameters.memoryMb) * 1024 * 1024;
+    const std::uint64_t fitting = std::max<std::uint64_t>(1, budget / perModel);
+    return static_cast<unsigned>(std::min<std::uint64_t>(threads, fitting));
+}
+
+} // namespace dorvane
