@@ -1,6 +1,7 @@
 #include "app/shell/FileTypeRegistration.h"
 
 #include "platform/engine/FileSystem.h"
+#include "platform/engine/SafeOutputFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,32 +87,23 @@ struct TWriteResult {
     bool changed = false;
 };
 
-// Replaces path with content through a temporary file in the same folder, so
-// a reader never sees half a file; a file that already holds content is left
-// alone.
+// Replaces path with content through the safe writer, so a reader never sees
+// half a file; a file that already holds content is left alone. A symbolic
+// link at path (a dotfile manager's mimeapps.list) is written through: its
+// target gets the content and keeps its mode, the link stays.
 TWriteResult WriteIfChanged(const std::string& path, const std::string& content)
 {
     if (ReadWholeFile(path) == content)
         return {true, false};
     if (!CreateFolderWithParents(ParentFolder(path)))
         return {};
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
+    TSafeOutputOptions options;
+    options.link = TLinkAtDestination::WriteThrough;
+    TSafeOutputFile output;
+    if (!output.Create(path, options) ||
+        !output.Write(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()) || !output.Commit())
         return {};
-    bool ok = ::fchmod(fd, 0644) == 0;
-    for (std::size_t done = 0; ok && done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return {true, true};
-    ::unlink(temporary.c_str());
-    return {};
+    return {true, true};
 }
 
 std::string XmlEscaped(const std::string& text)

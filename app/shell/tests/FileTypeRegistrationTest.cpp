@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorvane {
 namespace {
@@ -65,6 +67,25 @@ TEST(FileTypeRegistration, WritesPackageDesktopEntryAndDefaultsOnce)
 
     // A moved program rewrites its entry.
     EXPECT_TRUE(WriteFileTypeRegistration(where, "/usr/bin/dorvane").changed);
+}
+
+// A dotfile manager keeps mimeapps.list elsewhere and links it in: the
+// target gets our lines and keeps its mode, the link stays a link.
+TEST(FileTypeRegistration, WritesThroughALinkedMimeappsList)
+{
+    TempDir dir;
+    const TDesktopLocations where = LocationsIn(dir);
+    const std::string target = dir.write("dotfiles/mimeapps.list", "[Default Applications]\n");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(target.c_str(), (where.configHome + "mimeapps.list").c_str()), 0);
+
+    EXPECT_TRUE(WriteFileTypeRegistration(where, "/usr/bin/dorvane").ok);
+    struct stat st {};
+    ASSERT_EQ(lstat((where.configHome + "mimeapps.list").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(Contains(TempDir::read(target), "application/x-dorvane-part=dorvane.desktop;"));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(FileTypeRegistration, LeavesAssociationsOfOtherProgramsAlone)
