@@ -3,6 +3,7 @@
 #include "platform/engine/EntryKey.h"
 #include "platform/engine/FileSystem.h"
 #include "shredder/engine/FileShredder.h"
+#include "shredder/engine/ShredderRunBinding.h"
 
 #include <cmath>
 #include <set>
@@ -12,29 +13,6 @@
 namespace dorvane {
 
 namespace {
-
-// While an original is overwritten, the shredder reports through the run.
-class TShredderBinding final {
-public:
-    TShredderBinding(TFileShredder& shredder, const RunControl& run)
-        : m_shredder(shredder), m_previous(shredder.OnProgress())
-    {
-        shredder.SetOnProgress(
-            [&run](TFileShredder&, TPromille progress, TMaxLoop, TMaxLoop) { run.Progress(progress, 1000); });
-        shredder.SetPump([&run] { run.Pump(); });
-    }
-    ~TShredderBinding()
-    {
-        m_shredder.SetOnProgress(m_previous);
-        m_shredder.SetPump({});
-    }
-    TShredderBinding(const TShredderBinding&) = delete;
-    TShredderBinding& operator=(const TShredderBinding&) = delete;
-
-private:
-    TFileShredder& m_shredder;
-    TOnProgress m_previous;
-};
 
 using TOutputName = std::function<std::string(const std::string& file)>;
 using TFileStep = std::function<TCryptFileResult(const std::string& file, TCryptFileReport& report)>;
@@ -111,7 +89,11 @@ ContainerProgress ContainerProgressFor(const RunControl& run)
 TCryptRunSummary EncryptFiles(const std::vector<std::string>& files, const TCryptOptions& options,
                               const RunControl& run, const TCryptRunHooks& hooks, TFileShredder& shredder)
 {
-    const TShredderBinding binding(shredder, run);
+    // An original is overwritten to its end once its container is complete:
+    // a cancel stops the run before the next file, never halfway through.
+    RunControl overwrite = run;
+    overwrite.cancelled = {};
+    const TShredderRunBinding binding(shredder, overwrite);
     const ContainerProgress progress = ContainerProgressFor(run);
     return RunRows(
         files, options.originals, run, hooks,
