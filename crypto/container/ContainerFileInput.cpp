@@ -87,4 +87,31 @@ unsigned ContainerWorkerCount(unsigned requested, int method)
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, fitting));
 }
 
+namespace containerfile {
+
+std::string Quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+void Fail(TContainerErrorKind kind, const std::string& text, const std::string& name, const std::string& tail)
+{
+    throw EContainerError(kind, text + Quoted(name) + tail);
+}
+
+void FailOutput(TContainerErrorKind kind, const std::string& text, const TSafeOutputFile& output,
+                const std::string& name)
+{
+    throw EContainerError(kind, text + Quoted(name), output.Error());
+}
+
+void FailIfChanged(const TInputFile& input, const std::optional<TFileStamp>& atStart, const std::string& source)
+{
+    const std::optional<TFileStamp> now = input.Stamp();
+    if (!atStart || !now || !now->SameFileUnchanged(*atStart))
+        Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
+}
+
+} // namespace containerfile
+
 } // namespace dorvane

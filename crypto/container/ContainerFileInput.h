@@ -3,8 +3,10 @@
 // source file they read, the progress and cancel callback in percent, and
 // how many workers code the blocks of one file.
 
+#include "crypto/container/ContainerError.h"
 #include "crypto/container/FileContainer.h" // ContainerProgress
 #include "platform/engine/FileStamp.h"
+#include "platform/engine/SafeOutputFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,5 +52,24 @@ bool ContainerCancelRequested(const ContainerProgress& progress, std::int64_t po
 // PPM worker holds a model of the method's memory, so by default the models
 // together stay within a quarter of the machine's memory (at least one).
 unsigned ContainerWorkerCount(unsigned requested, int method);
+
+// The messages both formats raise name files in double quotes.
+namespace containerfile {
+
+std::string Quoted(const std::string& name);
+// Throws kind with text + the quoted name + tail.
+[[noreturn]] void Fail(TContainerErrorKind kind, const std::string& text, const std::string& name,
+                       const std::string& tail = {});
+// The output could not be created or written: the format's message, and the
+// writer's reason (a symbolic link at the output name, "No space left on
+// device", ...) as the detail.
+[[noreturn]] void FailOutput(TContainerErrorKind kind, const std::string& text, const TSafeOutputFile& output,
+                             const std::string& name);
+// Fails when the file behind input is no longer as it was when the read
+// began: data appended or edited in place during the read would be missing
+// from the output, and the original (or container) may be deleted after it.
+void FailIfChanged(const TInputFile& input, const std::optional<TFileStamp>& atStart, const std::string& source);
+
+} // namespace containerfile
 
 } // namespace dorvane

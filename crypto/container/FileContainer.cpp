@@ -27,45 +27,17 @@ namespace dorvane {
 
 namespace {
 
+using namespace containerfile;
+
 constexpr std::uint8_t kFileMagic[4] = {'E', 'H', 'F', 'S'};
 constexpr std::uint8_t kRecordMagic[4] = {'A', 'A', 'C', 'S'};
 constexpr std::uint8_t kFormatVersion[4] = {0xD7, 0xA3, 0x80, 0x40}; // 4.02 as IEEE-754 single
 constexpr std::size_t kCheckBlockOffset = 28;
 constexpr std::size_t kCheckBlockSize = 100;
 
-std::string Quoted(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
-
 std::exception_ptr Error(TContainerErrorKind kind, const std::string& text, const std::string& name)
 {
     return std::make_exception_ptr(EContainerError(kind, text + Quoted(name)));
-}
-
-[[noreturn]] void Fail(TContainerErrorKind kind, const std::string& text, const std::string& name,
-                       const std::string& tail = {})
-{
-    throw EContainerError(kind, text + Quoted(name) + tail);
-}
-
-// The output could not be created or written: the format's message, and the
-// writer's reason ("the output file exists already", "No space left on
-// device", ...) as the detail.
-[[noreturn]] void FailOutput(TContainerErrorKind kind, const std::string& text, const TSafeOutputFile& output,
-                             const std::string& name)
-{
-    throw EContainerError(kind, text + Quoted(name), output.Error());
-}
-
-// Fails when the file behind input is no longer as it was when the read
-// began: data appended or edited in place during the read would be missing
-// from the output, and the original may be deleted after it.
-void FailIfChanged(const TInputFile& input, const std::optional<TFileStamp>& atStart, const std::string& source)
-{
-    const std::optional<TFileStamp> now = input.Stamp();
-    if (!atStart || !now || !now->SameFileUnchanged(*atStart))
-        Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
 }
 
 TSafeOutputOptions OutputOptionsFor(const TInputFile& input, TExistingDestination existing)

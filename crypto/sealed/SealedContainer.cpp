@@ -26,27 +26,9 @@ namespace dorvane {
 
 namespace {
 
+using namespace containerfile;
+
 using namespace sealed;
-
-std::string Quoted(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
-
-[[noreturn]] void Fail(TContainerErrorKind kind, const std::string& text, const std::string& name,
-                       const std::string& tail = {})
-{
-    throw EContainerError(kind, text + Quoted(name) + tail);
-}
-
-// The output could not be created or written: the format's message, and the
-// writer's reason (a symbolic link at the output name, "No space left on
-// device", ...) as the detail.
-[[noreturn]] void FailOutput(TContainerErrorKind kind, const std::string& text, const TSafeOutputFile& output,
-                             const std::string& name)
-{
-    throw EContainerError(kind, text + Quoted(name), output.Error());
-}
 
 EContainerError DamagedError(const std::string& source)
 {
@@ -306,11 +288,7 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
         if (ContainerCancelRequested(progress, position, size))
             return false; // the workers are joined and the temporary file goes with output
     }
-    // Data appended or edited in place during the read would be missing from
-    // the container, and the original may be deleted after it.
-    const std::optional<TFileStamp> now = input.Stamp();
-    if (!atStart || !now || !now->SameFileUnchanged(*atStart))
-        Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
+    FailIfChanged(input, atStart, source);
     if (!output.Commit())
         FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
     return true;
@@ -394,9 +372,7 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
     // The loop ends only after the record that reaches the end of the file
     // was opened as the final one. A container that changed meanwhile may be
     // deleted after this (originals mode), so it must still be the one read.
-    const std::optional<TFileStamp> now = input.Stamp();
-    if (!atStart || !now || !now->SameFileUnchanged(*atStart))
-        Fail(TContainerErrorKind::SourceChanged, "File ", source, " changed while it was being read.");
+    FailIfChanged(input, atStart, source);
     if (!output.Commit())
         FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
     return true;
