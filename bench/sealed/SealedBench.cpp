@@ -6,6 +6,7 @@
 //   evp-file    the same, read from the file and written to a new file that is
 //               flushed with fsync: the least a file-to-file tool can do
 //   kdf         Argon2id with the default parameters (64 MiB, 3 passes, 4 lanes)
+//               on as many threads as SealFile gives it
 //   seal-1      SealFile, method 0, one thread, default parameters: header,
 //               key derivation (counted once), records, fsync and rename
 //   seal-N      the same on N threads (default 2)
@@ -38,6 +39,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,12 +128,25 @@ void EvpFileToFile(const std::string& source, const std::string& dest)
     close(out);
 }
 
+// As SealFile runs it: no more threads than processors.
 void Kdf()
 {
     const TSealParams params;
     unsigned char salt[16]{}, key[32];
-    if (argon2id_hash_raw(params.passes, params.memoryKiB, params.lanes, "password", 8, salt, sizeof salt, key,
-                          sizeof key) != ARGON2_OK)
+    char password[] = "password";
+    argon2_context context{};
+    context.out = key;
+    context.outlen = sizeof key;
+    context.pwd = reinterpret_cast<std::uint8_t*>(password);
+    context.pwdlen = 8;
+    context.salt = salt;
+    context.saltlen = sizeof salt;
+    context.t_cost = params.passes;
+    context.m_cost = params.memoryKiB;
+    context.lanes = params.lanes;
+    context.threads = std::min(params.lanes, std::max(1u, std::thread::hardware_concurrency()));
+    context.version = ARGON2_VERSION_13;
+    if (argon2_ctx(&context, Argon2_id) != ARGON2_OK)
         throw std::runtime_error("Argon2 failed");
 }
 

@@ -41,10 +41,14 @@ EContainerError DamagedError(const std::string& source)
 // reading, the record follows at kSlotData with its length field right before
 // it, so the decrypted block size lands at 20 and the payload at 24, where a
 // buffer record's header fits in front of it without a copy. On writing, the
-// block follows at kBlockData, aligned for the copies in and out of the kernel.
+// block follows at kBlockData, aligned for the copies in and out of the kernel,
+// with room for the tag after it: a stored block is sealed where it was read,
+// its length and size fields in the 8 bytes before it.
 constexpr std::size_t kSlotData = 20;
 constexpr std::size_t kSlotLength = kSlotData - kLengthSize;
 constexpr std::size_t kBlockData = 64;
+constexpr std::size_t kStoredRecord = kBlockData - kLengthSize - kBlockSizeFieldSize;
+static_assert(kStoredRecord >= 9, "the record must not overwrite the slot tag");
 
 void PutSlotTag(Bytes& slot, std::uint64_t index, bool final)
 {
@@ -73,19 +77,20 @@ void SealBlock(TBlockJob& job, TPpmModel& model, const TRecordCipher& cipher, in
     const std::uint64_t index = SlotIndex(job.input);
     const bool final = SlotFinal(job.input);
     const std::uint8_t* block = job.input.data() + kBlockData;
-    const std::size_t size = job.input.size() - kBlockData;
-    std::uint8_t sizeField[kBlockSizeFieldSize];
-    StoreLe32(sizeField, static_cast<std::uint32_t>(size));
-
+    const std::size_t size = job.input.size() - kBlockData - kTagSize;
     if (method == 0 || size == 0) {
-        // Stored: the block goes into the cipher as it was read.
-        job.output.resize(kLengthSize + kBlockSizeFieldSize + size + kTagSize);
-        StoreLe32(job.output.data(), static_cast<std::uint32_t>(kBlockSizeFieldSize + size + kTagSize));
-        job.ok = cipher.Seal(index, final, sizeField, sizeof sizeField, block, size, job.output.data() + kLengthSize);
-        job.view = job.output.data();
-        job.viewSize = job.output.size();
+        // Stored: sealed in place, which spares a second pass through memory.
+        std::uint8_t* record = job.input.data() + kStoredRecord;
+        StoreLe32(record, static_cast<std::uint32_t>(kBlockSizeFieldSize + size + kTagSize));
+        StoreLe32(record + kLengthSize, static_cast<std::uint32_t>(size));
+        std::uint8_t* text = record + kLengthSize;
+        job.ok = cipher.Seal(index, final, text, kBlockSizeFieldSize + size, nullptr, 0, text);
+        job.view = record;
+        job.viewSize = kLengthSize + kBlockSizeFieldSize + size + kTagSize;
         return;
     }
+    std::uint8_t sizeField[kBlockSizeFieldSize];
+    StoreLe32(sizeField, static_cast<std::uint32_t>(size));
     // The buffer record's compressor, without its cipher; the last 8 bytes of
     // its 24-byte header make room for the length and the block size.
     if (!CompressAndEncryptBuffer(block, static_cast<std::int64_t>(size), job.output, {}, method, true, model))
@@ -258,7 +263,7 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
         while (!readAll && pipeline.HasFreeSlot()) {
             TBlockJob& job = pipeline.FreeSlot();
             const std::int64_t wanted = std::min(blockSize, size - readPosition);
-            job.input.resize(kBlockData + static_cast<std::size_t>(wanted));
+            job.input.resize(kBlockData + static_cast<std::size_t>(wanted) + kTagSize);
             // A file that shrank while it was read is a read failure, not the
             // end: its original must not be replaced by a shorter copy.
             if (input.ReadFull(job.input.data() + kBlockData, static_cast<std::size_t>(wanted)) != wanted) {

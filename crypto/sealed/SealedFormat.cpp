@@ -2,6 +2,7 @@
 
 #include "crypto/container/Bytes.h"
 #include "crypto/container/CompressionMethod.h"
+#include "crypto/container/FileContainer.h"
 
 #include <argon2.h>
 #include <openssl/core_names.h>
@@ -11,6 +12,7 @@
 #include <openssl/params.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -148,9 +150,27 @@ bool DeriveKeys(std::string_view password, const THeaderBytes& header, TKeys& ke
         return false;
     }
     TSecret<32> master;
-    const int result =
-        argon2id_hash_raw(params.passes, params.memoryKiB, params.lanes, password.data(), password.size(),
-                          header.data() + 28, kSaltSize, master.bytes.data(), master.bytes.size());
+    if (password.size() > ARGON2_MAX_PWD_LENGTH) {
+        reason = "password too long";
+        return false;
+    }
+    argon2_context context{};
+    context.out = master.bytes.data();
+    context.outlen = static_cast<std::uint32_t>(master.bytes.size());
+    context.pwd = reinterpret_cast<std::uint8_t*>(const_cast<char*>(password.data()));
+    context.pwdlen = static_cast<std::uint32_t>(password.size());
+    context.salt = const_cast<std::uint8_t*>(header.data() + 28);
+    context.saltlen = kSaltSize;
+    context.t_cost = params.passes;
+    context.m_cost = params.memoryKiB;
+    context.lanes = params.lanes;
+    // The lanes fix the result; the threads only how it is computed. More
+    // threads than processors make each pass wait on the slowest lane
+    // (64 MiB, 4 lanes on 2 processors: 0.14 s with 4 threads, 0.10 s with 2).
+    context.threads = std::min(params.lanes, ContainerThreadCount(0));
+    context.version = ARGON2_VERSION_13;
+    context.flags = ARGON2_DEFAULT_FLAGS;
+    const int result = argon2_ctx(&context, Argon2_id);
     if (result != ARGON2_OK) {
         reason = argon2_error_message(result);
         return false;
