@@ -107,15 +107,6 @@ bool WildcardMatch(std::u32string_view name, std::u32string_view mask)
     return RestMatchesEmpty(mask, m);
 }
 
-std::string FoldForOrder(std::string_view name)
-{
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return out;
-}
-
 std::optional<std::string> ReadXattr(const std::string& path, const char* name)
 {
     char buffer[64];
@@ -251,16 +242,49 @@ bool MatchesMask(std::string_view name, std::string_view mask)
 
 bool ListingOrderLess(std::string_view a, std::string_view b)
 {
-    const std::string fa = FoldForOrder(a), fb = FoldForOrder(b);
-    if (fa != fb)
-        return fa < fb;
+    // Byte order of the names with A-Z folded to a-z, the exact bytes
+    // breaking ties; folded as it compares, so sorting allocates nothing.
+    const auto fold = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return fold(a[i]) < fold(b[i]);
+    if (a.size() != b.size())
+        return a.size() < b.size();
     return a < b;
+}
+
+void SortInListingOrder(std::vector<DirEntry>& entries)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& x, const DirEntry& y) { return ListingOrderLess(x.name, y.name); });
 }
 
 std::vector<DirEntry> ListDirectory(const std::string& folder, std::string_view mask, ListWhat what)
 {
+    return TOpenFolder(folder).List(mask, what);
+}
+
+TOpenFolder::TOpenFolder(const std::string& folder) : m_dir(opendir(folder.empty() ? "." : folder.c_str())) {}
+
+TOpenFolder::~TOpenFolder()
+{
+    if (m_dir != nullptr)
+        closedir(m_dir);
+}
+
+bool TOpenFolder::Stat(const std::string& name, unsigned mask, struct ::statx& info) const
+{
+    return m_dir != nullptr && statx(dirfd(m_dir), name.c_str(), 0, mask, &info) == 0;
+}
+
+std::vector<DirEntry> TOpenFolder::ListInFolderOrder(std::string_view mask, ListWhat what)
+{
     std::vector<DirEntry> entries;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    DIR* dir = m_dir;
     if (dir == nullptr)
         return entries;
     const int dirFd = dirfd(dir);
@@ -299,23 +323,15 @@ std::vector<DirEntry> ListDirectory(const std::string& folder, std::string_view 
             continue;
         entries.push_back({std::string(name), kind});
     }
-    closedir(dir);
 
-    // Sort on precomputed keys: folding once per name keeps large folders fast.
-    std::vector<std::pair<std::string, std::size_t>> keys;
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        keys.emplace_back(FoldForOrder(entries[i].name), i);
-    std::sort(keys.begin(), keys.end(), [&](const auto& x, const auto& y) {
-        if (x.first != y.first)
-            return x.first < y.first;
-        return entries[x.second].name < entries[y.second].name;
-    });
-    std::vector<DirEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const auto& key : keys)
-        sorted.push_back(std::move(entries[key.second]));
-    return sorted;
+    return entries;
+}
+
+std::vector<DirEntry> TOpenFolder::List(std::string_view mask, ListWhat what)
+{
+    std::vector<DirEntry> entries = ListInFolderOrder(mask, what);
+    SortInListingOrder(entries);
+    return entries;
 }
 
 std::optional<FileInfo> GetFileInfo(const std::string& path, bool noFollow)

@@ -13,6 +13,9 @@
 
 #include "platform/engine/FileTime.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,8 +53,34 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // appear). An unreadable or missing folder gives an empty list.
 std::vector<DirEntry> ListDirectory(const std::string& folder, std::string_view mask, ListWhat what);
 
+// A folder opened once for its listing and for looking its entries up by
+// name: a walk that needs each file's metadata then opens every folder once
+// and resolves one path step per file instead of the whole path.
+class TOpenFolder final {
+public:
+    explicit TOpenFolder(const std::string& folder);
+    ~TOpenFolder();
+    TOpenFolder(const TOpenFolder&) = delete;
+    TOpenFolder& operator=(const TOpenFolder&) = delete;
+
+    bool IsOpen() const { return m_dir != nullptr; }
+    // As ListDirectory; an unopened folder gives an empty list. Each reads
+    // the folder once: call one of them once.
+    std::vector<DirEntry> List(std::string_view mask, ListWhat what);
+    // The same entries in the order the file system keeps them, for a walk
+    // that sorts only what it keeps (SortInListingOrder).
+    std::vector<DirEntry> ListInFolderOrder(std::string_view mask, ListWhat what);
+    // statx of the entry name (links followed), asking only for the fields
+    // in mask; false when the folder is not open or the entry is gone.
+    bool Stat(const std::string& name, unsigned mask, struct ::statx& info) const;
+
+private:
+    DIR* m_dir = nullptr;
+};
+
 // Same ordering as the listings: case-insensitive first, then bytewise.
 bool ListingOrderLess(std::string_view a, std::string_view b);
+void SortInListingOrder(std::vector<DirEntry>& entries);
 
 struct FileTimes {
     FileTime creation = 0;

@@ -3,12 +3,7 @@
 #include "platform/engine/FileSystem.h"
 #include "search/engine/ScanTreeSelection.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <optional>
-#include <tuple>
 
 namespace dorvane {
 
@@ -64,40 +59,6 @@ bool PassesSizeOf(double size, const SearchCriteria& criteria)
     }
 }
 
-// The folder being scanned, held open while its files are measured or dated,
-// so that each file is looked up by its name in the folder instead of by its
-// whole path (one path step instead of one per folder level). Opened only
-// when a size or date filter needs a file's metadata; without a handle the
-// lookups fall back to the whole path.
-class TFolderHandle final {
-public:
-    explicit TFolderHandle(const std::string& folder)
-        : m_folder(folder), m_fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
-    ~TFolderHandle()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    TFolderHandle(const TFolderHandle&) = delete;
-    TFolderHandle& operator=(const TFolderHandle&) = delete;
-
-    std::string PathOf(const std::string& name) const { return m_folder + name; }
-
-    // statx of a listed file (links followed, as the listing does), asking
-    // the file system only for the fields in mask.
-    bool Stat(const std::string& name, unsigned mask, struct statx& sx) const
-    {
-        return m_fd >= 0 ? statx(m_fd, name.c_str(), 0, mask, &sx) == 0
-                         : statx(AT_FDCWD, PathOf(name).c_str(), 0, mask, &sx) == 0;
-    }
-
-private:
-    const std::string& m_folder;
-    int m_fd;
-};
-
 FileTime FileTimeOf(const statx_timestamp& t)
 {
     timespec ts{};
@@ -107,7 +68,7 @@ FileTime FileTimeOf(const statx_timestamp& t)
 }
 
 // The size filter of a listed file: one statx for its size alone.
-bool ListedFilePassesSize(const TFolderHandle& folder, const std::string& name, const SearchCriteria& criteria)
+bool ListedFilePassesSize(const TOpenFolder& folder, const std::string& name, const SearchCriteria& criteria)
 {
     if (criteria.SizeMode == smAny)
         return true;
@@ -119,12 +80,13 @@ bool ListedFilePassesSize(const TFolderHandle& folder, const std::string& name, 
 // The date filter of a listed file: the time of last write or access comes
 // from one statx for that field alone; the creation time, which may be kept
 // in an extended attribute, is read as GetFileTimes reads it.
-bool ListedFilePassesDate(const TFolderHandle& folder, const std::string& name, const SearchCriteria& criteria)
+bool ListedFilePassesDate(const TOpenFolder& folder, const std::string& folderPath, const std::string& name,
+                          const SearchCriteria& criteria)
 {
     if (criteria.DateMode == dmAny)
         return true;
     if (criteria.DateType == dtCreation)
-        return PassesDateFilter(folder.PathOf(name), criteria);
+        return PassesDateFilter(folderPath + name, criteria);
     const bool access = criteria.DateType == dtLastAccess;
     struct statx sx {};
     if (!folder.Stat(name, access ? STATX_ATIME : STATX_MTIME, sx))
@@ -184,37 +146,52 @@ void SearchFolder(const std::string& folder, const SearchCriteria& criteria, boo
         sink.folderEntered(folder);
     run.Pump();
 
-    // One listing serves both the files and the subfolders.
-    const std::vector<DirEntry> entries = ListDirectory(folder, "*", ListWhat::Everything);
-    std::optional<TFolderHandle> handle;
-    if (criteria.SizeMode != smAny || criteria.DateMode != dmAny)
-        handle.emplace(folder);
-    std::string path;
-    for (const DirEntry& entry : entries) {
-        if (entry.kind != EntryKind::File || !MatchesMask(entry.name, criteria.Pattern))
-            continue;
-        if (PassesExtensionFilter(entry.name, criteria)) {
-            if (!handle || (ListedFilePassesSize(*handle, entry.name, criteria) &&
-                            ListedFilePassesDate(*handle, entry.name, criteria))) {
-                path.assign(folder).append(entry.name);
-                if (sink.fileFound)
-                    sink.fileFound(path);
-                run.Pump();
+    // One listing serves both the files and the subfolders. It is read in
+    // the file system's order and only what is kept is sorted: the files
+    // found and the subfolders, in listing order. The folder stays open while
+    // its files are measured or dated, so that each is looked up by its name
+    // in it: one path step instead of one per folder level.
+    std::vector<DirEntry> found;
+    std::vector<DirEntry> subfolders;
+    bool cancelled = false;
+    {
+        TOpenFolder opened(folder);
+        for (DirEntry& entry : opened.ListInFolderOrder("*", ListWhat::Everything)) {
+            if (entry.kind == EntryKind::Directory) {
+                // Links to folders are not followed: the walk cannot run in circles.
+                if (recursive)
+                    subfolders.push_back(std::move(entry));
+                continue;
+            }
+            if (entry.kind != EntryKind::File || !MatchesMask(entry.name, criteria.Pattern))
+                continue;
+            if (PassesExtensionFilter(entry.name, criteria) && ListedFilePassesSize(opened, entry.name, criteria) &&
+                ListedFilePassesDate(opened, folder, entry.name, criteria))
+                found.push_back(std::move(entry));
+            if (run.Cancelled()) {
+                cancelled = true;
+                break;
             }
         }
+    } // not held open while the subfolders are scanned
+
+    SortInListingOrder(found);
+    std::string path;
+    for (const DirEntry& entry : found) {
+        path.assign(folder).append(entry.name);
+        if (sink.fileFound)
+            sink.fileFound(path);
+        run.Pump();
         if (run.Cancelled())
             return;
     }
-    handle.reset(); // not held open while the subfolders are scanned
-
-    if (!recursive)
+    if (cancelled)
         return;
-    for (const DirEntry& entry : entries) {
+    SortInListingOrder(subfolders);
+    for (const DirEntry& entry : subfolders) {
         if (run.Cancelled())
             return;
-        // Links to folders are not followed: the walk cannot run in circles.
-        if (entry.kind == EntryKind::Directory)
-            SearchFolder(folder + entry.name + "/", criteria, recursive, sink, run);
+        SearchFolder(folder + entry.name + "/", criteria, recursive, sink, run);
     }
 }
 
