@@ -67,6 +67,25 @@ TEST(ListDirectory, SortsCaseInsensitiveThenExactAndFiltersKinds)
     EXPECT_TRUE(ListDirectory(dir / "missing/", "*", ListWhat::Everything).empty());
 }
 
+TEST(ListDirectory, ListingOrderFoldsAsciiLettersComparesBytesAndBreaksTiesExactly)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool less;
+    };
+    const Case cases[] = {
+        {"a", "B", true},      {"B", "a", false}, // letters without case first
+        {"B", "b", true},      {"b", "B", false}, // then the exact bytes
+        {"AB", "ab", true},    {"ab", "AB", false},  {"a", "ab", true}, {"ab", "a", false}, // a prefix first
+        {"_x", "ax", true},    {"Zx", "_x", false},  // '_' (0x5f) before every letter, 'Z' too
+        {"z", "\xE9", true},   {"\xE9", "z", false}, // bytes above 0x7f after ASCII
+        {"abc", "abc", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListingOrderLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
 TEST(FileSystem, NamesThatAreNotUtf8AreHandledAsBytes)
 {
     TempDir dir;
