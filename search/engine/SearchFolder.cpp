@@ -168,6 +168,7 @@ void SearchFolder(const std::string& folder, const SearchCriteria& criteria, boo
             if (PassesExtensionFilter(entry.name, criteria) && ListedFilePassesSize(opened, entry.name, criteria) &&
                 ListedFilePassesDate(opened, folder, entry.name, criteria))
                 found.push_back(std::move(entry));
+            run.Pump(); // a folder of many files on a slow file system keeps the window alive
             if (run.Cancelled()) {
                 cancelled = true;
                 break;
