@@ -107,7 +107,7 @@ bench ppm-speed \
 bench ppm-balanced \
     "$dv encrypt -q $pw --method=ppm:balanced -o $out text.txt" \
     "7z a -bd -y -m0=PPMd:o=5:mem=25m -mhe=on -p$password $out/text.7z text.txt"
-"$dv" encrypt -q "$pw" --method=ppm:balanced -o "$keep" text.txt
+"$dv" encrypt -q "$pw" --overwrite --method=ppm:balanced -o "$keep" text.txt
 7z a -bd -y -m0=PPMd:o=5:mem=25m -mhe=on "-p$password" "$keep/ppmd.7z" text.txt >/dev/null
 size_of ppm-balanced:dorvane "$keep/text.txt.dvc"
 size_of ppm-balanced:7z "$keep/ppmd.7z"
