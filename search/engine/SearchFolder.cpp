@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <limits>
+
 namespace dorvane {
 
 namespace {
@@ -31,21 +34,95 @@ FileTime ChosenTime(const FileTimes& times, int dateType)
     }
 }
 
-// Days are the user's local days (see PassesCalendarDay).
-bool PassesCalendarDate(FileTime t, const SearchCriteria& criteria)
-{
-    return PassesCalendarDay(t, criteria);
-}
-
-// The date test of a file time t (DateMode other than dmAny).
-bool PassesDateOf(FileTime t, const SearchCriteria& criteria)
+// The date test of a file time t through its local time (DateMode other
+// than dmAny); days are the user's local days (see PassesCalendarDay).
+bool PassesDateThroughLocalTime(FileTime t, const SearchCriteria& criteria)
 {
     if (criteria.DateMode == dmBetween) {
         const LocalDateTime v = FileTimeToLocalDateTime(t);
         return criteria.From <= v && v <= criteria.To;
     }
-    return PassesCalendarDate(t, criteria);
+    return PassesCalendarDay(t, criteria);
 }
+
+// More than any offset from UTC a time zone can have (a day at most, and a
+// POSIX TZ rule at most 24:59:59), with room for the two-second steps.
+constexpr FileTime kZoneMargin = 8 * 86400 * kTicksPerSecond;
+constexpr FileTime kNoBound = std::numeric_limits<FileTime>::max() / 2;
+
+// A date filter with the span [lo, hi) of local wall-clock time it accepts
+// worked out once for a whole scan. A file time further than any zone's
+// offset from both edges of the span has its verdict without a conversion to
+// local time, which is most of the cost of a date filter over many files;
+// nearer the edges the local time decides.
+class TDateTest final {
+public:
+    explicit TDateTest(const SearchCriteria& criteria) : m_criteria(criteria)
+    {
+        m_quick = AcceptedLocalSpan(criteria, m_lo, m_hi);
+    }
+
+    bool Passes(FileTime utc) const
+    {
+        if (m_criteria.DateMode == dmAny)
+            return true;
+        if (m_quick) {
+            // The bounds are kept within half the range, so these cannot overflow.
+            if (utc <= m_lo - kZoneMargin || utc >= m_hi + kZoneMargin)
+                return false;
+            if (utc >= m_lo + kZoneMargin && utc <= m_hi - kZoneMargin)
+                return true;
+        }
+        return PassesDateThroughLocalTime(utc, m_criteria);
+    }
+
+private:
+    // false when there is no span to compare with (no date filter, or a
+    // chosen day that is not a date).
+    static bool AcceptedLocalSpan(const SearchCriteria& criteria, FileTime& lo, FileTime& hi)
+    {
+        if (criteria.DateMode == dmBetween) {
+            lo = criteria.From;
+            hi = criteria.To;
+            return std::abs(lo) < kNoBound && std::abs(hi) < kNoBound;
+        }
+        const LocalDateTime midnight =
+            LocalDateTimeOf(criteria.Date.Year, criteria.Date.Month, criteria.Date.Day, 0, 0, 0);
+        if (midnight == 0)
+            return false;
+        constexpr FileTime kDay = 86400 * kTicksPerSecond;
+        switch (criteria.DateMode) {
+        case dmNewer:
+            lo = midnight + kDay;
+            hi = kNoBound;
+            return true;
+        case dmOlder:
+            lo = -kNoBound;
+            hi = midnight;
+            return true;
+        case dmExactly:
+            lo = midnight;
+            hi = midnight + kDay;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const SearchCriteria& m_criteria;
+    FileTime m_lo = 0;
+    FileTime m_hi = 0;
+    bool m_quick = false;
+};
+
+} // namespace
+
+bool PassesDateOf(FileTime utc, const SearchCriteria& criteria)
+{
+    return TDateTest(criteria).Passes(utc);
+}
+
+namespace {
 
 bool PassesSizeOf(double size, const SearchCriteria& criteria)
 {
@@ -81,7 +158,7 @@ bool ListedFilePassesSize(const TOpenFolder& folder, const std::string& name, co
 // from one statx for that field alone; the creation time, which may be kept
 // in an extended attribute, is read as GetFileTimes reads it.
 bool ListedFilePassesDate(const TOpenFolder& folder, const std::string& folderPath, const std::string& name,
-                          const SearchCriteria& criteria)
+                          const SearchCriteria& criteria, const TDateTest& dateTest)
 {
     if (criteria.DateMode == dmAny)
         return true;
@@ -91,7 +168,73 @@ bool ListedFilePassesDate(const TOpenFolder& folder, const std::string& folderPa
     struct statx sx {};
     if (!folder.Stat(name, access ? STATX_ATIME : STATX_MTIME, sx))
         return false; // gone since the listing: there is nothing to date
-    return PassesDateOf(FileTimeOf(access ? sx.stx_atime : sx.stx_mtime), criteria);
+    return dateTest.Passes(FileTimeOf(access ? sx.stx_atime : sx.stx_mtime));
+}
+
+// What a scan carries from folder to folder.
+struct TScan {
+    const SearchCriteria& criteria;
+    const TDateTest dateTest;
+    const SearchSink& sink;
+    const RunControl& run;
+};
+
+void ScanFolder(const std::string& folder, const TScan& scan, bool recursive)
+{
+    const SearchCriteria& criteria = scan.criteria;
+    const RunControl& run = scan.run;
+    if (scan.sink.folderEntered)
+        scan.sink.folderEntered(folder);
+    run.Pump();
+
+    // One listing serves both the files and the subfolders. It is read in
+    // the file system's order and only what is kept is sorted: the files
+    // found and the subfolders, in listing order. The folder stays open while
+    // its files are measured or dated, so that each is looked up by its name
+    // in it: one path step instead of one per folder level.
+    std::vector<DirEntry> found;
+    std::vector<DirEntry> subfolders;
+    bool cancelled = false;
+    {
+        TOpenFolder opened(folder);
+        for (DirEntry& entry : opened.ListInFolderOrder("*", ListWhat::Everything)) {
+            if (entry.kind == EntryKind::Directory) {
+                // Links to folders are not followed: the walk cannot run in circles.
+                if (recursive)
+                    subfolders.push_back(std::move(entry));
+                continue;
+            }
+            if (entry.kind != EntryKind::File || !MatchesMask(entry.name, criteria.Pattern))
+                continue;
+            if (PassesExtensionFilter(entry.name, criteria) && ListedFilePassesSize(opened, entry.name, criteria) &&
+                ListedFilePassesDate(opened, folder, entry.name, criteria, scan.dateTest))
+                found.push_back(std::move(entry));
+            run.Pump(); // a folder of many files on a slow file system keeps the window alive
+            if (run.Cancelled()) {
+                cancelled = true;
+                break;
+            }
+        }
+    } // not held open while the subfolders are scanned
+
+    SortInListingOrder(found);
+    std::string path;
+    for (const DirEntry& entry : found) {
+        path.assign(folder).append(entry.name);
+        if (scan.sink.fileFound)
+            scan.sink.fileFound(path);
+        run.Pump();
+        if (run.Cancelled())
+            return;
+    }
+    if (cancelled)
+        return;
+    SortInListingOrder(subfolders);
+    for (const DirEntry& entry : subfolders) {
+        if (run.Cancelled())
+            return;
+        ScanFolder(folder + entry.name + "/", scan, recursive);
+    }
 }
 
 } // namespace
@@ -142,58 +285,7 @@ bool PassesDateFilter(const std::string& path, const SearchCriteria& criteria)
 void SearchFolder(const std::string& folder, const SearchCriteria& criteria, bool recursive, const SearchSink& sink,
                   const RunControl& run)
 {
-    if (sink.folderEntered)
-        sink.folderEntered(folder);
-    run.Pump();
-
-    // One listing serves both the files and the subfolders. It is read in
-    // the file system's order and only what is kept is sorted: the files
-    // found and the subfolders, in listing order. The folder stays open while
-    // its files are measured or dated, so that each is looked up by its name
-    // in it: one path step instead of one per folder level.
-    std::vector<DirEntry> found;
-    std::vector<DirEntry> subfolders;
-    bool cancelled = false;
-    {
-        TOpenFolder opened(folder);
-        for (DirEntry& entry : opened.ListInFolderOrder("*", ListWhat::Everything)) {
-            if (entry.kind == EntryKind::Directory) {
-                // Links to folders are not followed: the walk cannot run in circles.
-                if (recursive)
-                    subfolders.push_back(std::move(entry));
-                continue;
-            }
-            if (entry.kind != EntryKind::File || !MatchesMask(entry.name, criteria.Pattern))
-                continue;
-            if (PassesExtensionFilter(entry.name, criteria) && ListedFilePassesSize(opened, entry.name, criteria) &&
-                ListedFilePassesDate(opened, folder, entry.name, criteria))
-                found.push_back(std::move(entry));
-            run.Pump(); // a folder of many files on a slow file system keeps the window alive
-            if (run.Cancelled()) {
-                cancelled = true;
-                break;
-            }
-        }
-    } // not held open while the subfolders are scanned
-
-    SortInListingOrder(found);
-    std::string path;
-    for (const DirEntry& entry : found) {
-        path.assign(folder).append(entry.name);
-        if (sink.fileFound)
-            sink.fileFound(path);
-        run.Pump();
-        if (run.Cancelled())
-            return;
-    }
-    if (cancelled)
-        return;
-    SortInListingOrder(subfolders);
-    for (const DirEntry& entry : subfolders) {
-        if (run.Cancelled())
-            return;
-        SearchFolder(folder + entry.name + "/", criteria, recursive, sink, run);
-    }
+    ScanFolder(folder, TScan{criteria, TDateTest(criteria), sink, run}, recursive);
 }
 
 void SearchTreeSelection(const std::vector<std::string>& entries, const SearchCriteria& criteria,

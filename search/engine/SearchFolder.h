@@ -36,6 +36,9 @@ double FileSizeOf(const std::string& path);
 // steps, seconds rounded down. Uses the offset in force at that moment.
 LocalDateTime FileTimeToLocalDateTime(FileTime utc);
 
+// The date filter (DateMode other than dmAny) of a file time in UTC.
+bool PassesDateOf(FileTime utc, const SearchCriteria& criteria);
+
 // The filters of one listed file, in the scan's order: extension, size, date.
 bool PassesExtensionFilter(const std::string& name, const SearchCriteria& criteria);
 bool PassesSizeFilter(const std::string& path, const SearchCriteria& criteria);

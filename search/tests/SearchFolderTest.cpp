@@ -211,6 +211,36 @@ TEST(SearchFolder, RangeComparesLocalTimeAtTwoSecondResolution)
     EXPECT_EQ(Search(dir, criteria), (std::vector<std::string>{"c-12-00-01", "d-12-30", "e-00-00-01"}));
 }
 
+// The date filter skips the conversion to local time far from the edges of
+// the accepted span; near them and across the whole span its verdict must be
+// the one the local time gives, in every zone.
+TEST(SearchFolder, DateFilterAgreesWithTheLocalTimeNearAndFarFromItsEdges)
+{
+    const auto throughLocalTime = [](FileTime utc, const SearchCriteria& criteria) {
+        if (criteria.DateMode != dmBetween)
+            return PassesCalendarDay(utc, criteria);
+        const LocalDateTime local = FileTimeToLocalDateTime(utc);
+        return criteria.From <= local && local <= criteria.To;
+    };
+    const char* zones[] = {testing::kBerlinTimeZone, "<+14>-14", "<-12>12", "<+2459>-24:59:59", "UTC0"};
+    constexpr FileTime kHour = 3600 * kTicksPerSecond;
+    for (const char* zone : zones) {
+        const testing::ScopedTimeZone scoped(zone);
+        for (const int mode : {dmExactly, dmNewer, dmOlder, dmBetween}) {
+            SearchCriteria criteria;
+            criteria.DateMode = mode;
+            criteria.Date = {2024, 3, 31};                           // the spring change in Berlin
+            criteria.From = LocalDateTimeOf(2024, 10, 27, 2, 30, 0); // inside the autumn repeat
+            criteria.To = LocalDateTimeOf(2024, 10, 28, 0, 0, 0);
+            const FileTime centre = mode == dmBetween ? Utc(2024, 10, 27, 12, 0) : Utc(2024, 3, 31, 12, 0);
+            for (FileTime at = centre - 240 * kHour; at <= centre + 240 * kHour; at += kHour)
+                for (const FileTime step : {FileTime(0), kTicksPerSecond, 2 * kTicksPerSecond - 1, -kTicksPerSecond})
+                    ASSERT_EQ(PassesDateOf(at + step, criteria), throughLocalTime(at + step, criteria))
+                        << zone << " mode " << mode << " at " << at + step;
+        }
+    }
+}
+
 TEST(SearchFolder, LocalTimeUsesTheOffsetOfTheFilesMoment)
 {
     // Central European rules: +1 in winter, +2 in summer, whatever today is.
