@@ -5,8 +5,8 @@
 //               fresh nonce and tag each): the cipher's own speed
 //   evp-file    the same, read from the file and written to a new file that is
 //               flushed with fsync: the least a file-to-file tool can do
-//   kdf         Argon2id with the default parameters (64 MiB, 3 passes, 4 lanes)
-//               on as many threads as SealFile gives it
+//   kdf         the key derivation as SealFile runs it, default parameters
+//               (Argon2id 64 MiB, 3 passes, 4 lanes; then HKDF)
 //   seal-1      SealFile, method 0, one thread, default parameters: header,
 //               key derivation (counted once), records, fsync and rename
 //   seal-N      the same on N threads (default 2)
@@ -21,8 +21,8 @@
 
 #include "crypto/container/ContainerError.h"
 #include "crypto/sealed/SealedContainer.h"
+#include "crypto/sealed/SealedFormat.h"
 
-#include <argon2.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -39,7 +39,6 @@
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -128,26 +127,15 @@ void EvpFileToFile(const std::string& source, const std::string& dest)
     close(out);
 }
 
-// As SealFile runs it: no more threads than processors.
+// The key derivation exactly as SealFile runs it (Argon2id, then HKDF).
 void Kdf()
 {
-    const TSealParams params;
-    unsigned char salt[16]{}, key[32];
-    char password[] = "password";
-    argon2_context context{};
-    context.out = key;
-    context.outlen = sizeof key;
-    context.pwd = reinterpret_cast<std::uint8_t*>(password);
-    context.pwdlen = 8;
-    context.salt = salt;
-    context.saltlen = sizeof salt;
-    context.t_cost = params.passes;
-    context.m_cost = params.memoryKiB;
-    context.lanes = params.lanes;
-    context.threads = std::min(params.lanes, std::max(1u, std::thread::hardware_concurrency()));
-    context.version = ARGON2_VERSION_13;
-    if (argon2_ctx(&context, Argon2_id) != ARGON2_OK)
-        throw std::runtime_error("Argon2 failed");
+    sealed::THeader header;
+    header.blockSize = 1024 * 1024;
+    sealed::TKeys keys;
+    std::string reason;
+    if (!sealed::DeriveKeys("password", sealed::EncodeHeader(header), keys, reason))
+        throw std::runtime_error("key derivation failed: " + reason);
 }
 
 std::string LoadAverage()
