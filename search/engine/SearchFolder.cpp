@@ -194,7 +194,6 @@ void ScanFolder(const std::string& folder, const TScan& scan, bool recursive)
     // in it: one path step instead of one per folder level.
     std::vector<DirEntry> found;
     std::vector<DirEntry> subfolders;
-    bool cancelled = false;
     {
         TOpenFolder opened(folder);
         for (DirEntry& entry : opened.ListInFolderOrder("*", ListWhat::Everything)) {
@@ -210,10 +209,8 @@ void ScanFolder(const std::string& folder, const TScan& scan, bool recursive)
                 ListedFilePassesDate(opened, folder, entry.name, criteria, scan.dateTest))
                 found.push_back(std::move(entry));
             run.Pump(); // a folder of many files on a slow file system keeps the window alive
-            if (run.Cancelled()) {
-                cancelled = true;
-                break;
-            }
+            if (run.Cancelled())
+                return; // nothing more is reported, not even this folder's finds so far
         }
     } // not held open while the subfolders are scanned
 
@@ -227,8 +224,6 @@ void ScanFolder(const std::string& folder, const TScan& scan, bool recursive)
         if (run.Cancelled())
             return;
     }
-    if (cancelled)
-        return;
     SortInListingOrder(subfolders);
     for (const DirEntry& entry : subfolders) {
         if (run.Cancelled())

@@ -19,8 +19,10 @@ struct SearchSink {
 };
 
 // Scans folder (with trailing '/'), and every folder below it when recursive.
-// The cancel test runs after every listed file and before every subfolder;
-// a cancelled scan returns at once and keeps what it reported.
+// A folder's files are tested in the file system's order and reported
+// together in listing order. The cancel test runs after every tested file,
+// after every reported one and before every subfolder; a cancelled scan
+// returns at once and keeps what it reported.
 void SearchFolder(const std::string& folder, const SearchCriteria& criteria, bool recursive, const SearchSink& sink,
                   const RunControl& run);
 

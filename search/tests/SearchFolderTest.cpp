@@ -371,6 +371,26 @@ TEST(SearchFolder, CancelStopsAfterTheCurrentFileAndSkipsSubfolders)
     EXPECT_EQ(found, (std::vector<std::string>{"1.txt"}));
 }
 
+TEST(SearchFolder, CancelWhileTestingAFolderReportsNothingMoreAndSkipsSubfolders)
+{
+    testing::TempDir dir;
+    for (const char* name : {"1.txt", "2.txt", "3.txt", "sub/4.txt"})
+        dir.write(name, "x");
+    int pumps = 0;
+    RunControl run;
+    run.pump = [&] { ++pumps; };
+    run.cancelled = [&] { return pumps >= 3; }; // the folder's pump, then two tested files
+    std::vector<std::string> found, entered;
+    SearchSink sink;
+    sink.fileFound = [&](const std::string& path) { found.push_back(path); };
+    sink.folderEntered = [&](const std::string& folder) { entered.push_back(folder); };
+    SearchCriteria criteria;
+    criteria.SizeMode = smLarger;
+    SearchFolder(dir.path(), criteria, true, sink, run);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(entered.size(), 1u);
+}
+
 TEST(SearchFolder, TreeSelectionSearchesAFolderOfFileEntriesOnce)
 {
     testing::TempDir dir;
