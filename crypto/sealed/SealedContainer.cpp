@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace dorvane {
@@ -205,6 +207,45 @@ void CheckHeader(THeaderVerdict verdict, const THeader& header, const std::strin
     }
 }
 
+// The size of a stored container (method 0): every record holds its block
+// as it is, so the size is known before the first record is written.
+std::int64_t StoredContainerSize(std::int64_t size, std::uint32_t blockSize)
+{
+    const std::int64_t records = std::max<std::int64_t>(1, (size + blockSize - 1) / blockSize);
+    return static_cast<std::int64_t>(kHeaderSize) + size +
+           records * static_cast<std::int64_t>(kLengthSize + kBlockSizeFieldSize + kTagSize);
+}
+
+// Reserves an output's space on a thread of its own while the caller goes
+// on (with the key derivation, which keeps the processors busy for a tenth
+// of a second), so the allocation the writes would do overlaps it instead of
+// following it: about an eighth of the time of sealing a large stored file.
+// Joined on destruction. Where no thread can be started nothing is reserved.
+class TBackgroundReserve final {
+public:
+    TBackgroundReserve(const TSafeOutputFile& output, std::int64_t bytes)
+    {
+        // Below a few MiB the allocation is not worth a thread.
+        constexpr std::int64_t kWorthAThread = 8 * 1024 * 1024;
+        if (bytes < kWorthAThread)
+            return;
+        try {
+            m_thread = std::thread([&output, bytes] { output.Reserve(bytes); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~TBackgroundReserve()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    TBackgroundReserve(const TBackgroundReserve&) = delete;
+    TBackgroundReserve& operator=(const TBackgroundReserve&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 bool SealFile(const std::string& source, const std::string& dest, std::string_view passwordUtf8,
@@ -233,21 +274,26 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
     if (RAND_bytes(header.salt.data(), static_cast<int>(header.salt.size())) != 1)
         Fail(TContainerErrorKind::KeyDerivationFailed, "Key derivation for sealed container ", dest,
              " failed: no random salt.");
-    THeaderBytes headerBytes = EncodeHeader(header); // the key check is derived from its first 44 bytes
-    TKeys keys;
-    if (std::string reason; !DeriveKeys(passwordUtf8, headerBytes, keys, reason))
-        Fail(TContainerErrorKind::KeyDerivationFailed, "Key derivation for sealed container ", dest,
-             " failed: " + reason + ".");
-    header.keyCheck = keys.keyCheck;
-    headerBytes = EncodeHeader(header);
-    const TRecordCipher cipher(keys, headerBytes);
-
+    // The output is created before the key derivation, so that a stored
+    // container's space is reserved while the key is derived.
     TSafeOutputFile output;
     TSafeOutputOptions outputOptions;
     outputOptions.existing = existing;
     outputOptions.mode = input.PermissionBits();
     if (!output.Create(dest, outputOptions))
         FailOutput(TContainerErrorKind::CreateFailed, "Cannot create file ", output, dest);
+    THeaderBytes headerBytes = EncodeHeader(header); // the key check is derived from its first 44 bytes
+    TKeys keys;
+    {
+        const TBackgroundReserve reserve(output, method == 0 ? StoredContainerSize(size, header.blockSize) : 0);
+        if (std::string reason; !DeriveKeys(passwordUtf8, headerBytes, keys, reason))
+            Fail(TContainerErrorKind::KeyDerivationFailed, "Key derivation for sealed container ", dest,
+                 " failed: " + reason + ".");
+    }
+    header.keyCheck = keys.keyCheck;
+    headerBytes = EncodeHeader(header);
+    const TRecordCipher cipher(keys, headerBytes);
+
     if (!output.Write(headerBytes.data(), headerBytes.size()))
         FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
 

@@ -134,6 +134,12 @@ bool TSafeOutputFile::Create(const std::string& dest, const TSafeOutputOptions& 
     return Fail("no free temporary name in the output folder");
 }
 
+void TSafeOutputFile::Reserve(std::int64_t bytes) const
+{
+    if (m_fd >= 0 && bytes > 0)
+        (void)fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, bytes); // advice only, see the header
+}
+
 bool TSafeOutputFile::Write(const std::uint8_t* data, std::size_t size)
 {
     if (m_fd < 0)

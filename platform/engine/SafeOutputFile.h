@@ -54,6 +54,14 @@ public:
     [[nodiscard]] bool Create(const std::string& dest, const TSafeOutputOptions& options = {});
     // Writes all bytes; false on a short write (disk full, I/O error).
     [[nodiscard]] bool Write(const std::uint8_t* data, std::size_t size);
+    // Asks the file system to set aside the space of an output whose size is
+    // known ahead: fewer fragments on a disk, and the allocation done before
+    // the writes instead of during them. Only advice: the size of the file
+    // is not changed, and a file system that cannot do it, or lacks the
+    // space, leaves the writes to report that. Touches no member but the
+    // descriptor, so it may run on another thread while nothing else
+    // touches the file.
+    void Reserve(std::int64_t bytes) const;
     // Final mode, fsync, rename over dest, fsync of the folder. False leaves
     // dest untouched and removes the temporary file.
     [[nodiscard]] bool Commit();

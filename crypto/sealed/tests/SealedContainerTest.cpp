@@ -74,6 +74,25 @@ TEST(SealedContainer, BothFormatsRoundTripEveryMethod)
     }
 }
 
+// A stored container's space is reserved while its key is derived: exactly
+// its size, since space reserved beyond the end would stay taken.
+TEST(SealedContainer, AStoredContainerTakesNoMoreSpaceThanItsSize)
+{
+    TempDir dir;
+    const std::size_t size = 9 * 1024 * 1024 + 5; // ten records, the last of 5 bytes
+    const std::string content = AsString(MixedBytes(size, 9));
+    const std::string source = dir.write("plain.bin", content);
+    Write(source, dir / "plain.bin.dvc", Format::Sealed, 0, 1);
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "plain.bin.dvc").c_str(), &info), 0);
+    EXPECT_EQ(static_cast<std::size_t>(info.st_size), sealed::kHeaderSize + size + 10 * 24);
+    // Rounded up to whole pages, with room for the file system's own blocks.
+    const auto pages = (static_cast<std::int64_t>(info.st_size) + 4095) / 4096 * 4096;
+    EXPECT_LE(static_cast<std::int64_t>(info.st_blocks) * 512, pages + 16 * 4096);
+    Read(dir / "plain.bin.dvc", dir / "back.bin", Format::Sealed, 1);
+    EXPECT_TRUE(TempDir::read(dir / "back.bin") == content);
+}
+
 TEST(SealedContainer, SameContentAndPasswordGiveDifferentContainers)
 {
     TempDir dir;
