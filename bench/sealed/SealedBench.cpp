@@ -7,8 +7,9 @@
 //               flushed with fsync: the least a file-to-file tool can do
 //   kdf         the key derivation as SealFile runs it, default parameters
 //               (Argon2id 64 MiB, 3 passes, 4 lanes; then HKDF)
-//   seal-1      SealFile, method 0, one thread, default parameters: header,
-//               key derivation (counted once), records, fsync and rename
+//   seal-1      SealFile, method 0, one coding thread, default parameters:
+//               header, key derivation (counted once; the output's space is
+//               reserved on a second thread meanwhile), records, fsync, rename
 //   seal-N      the same on N threads (default 2)
 //   open-1      OpenSealedFile of the sealed file on one thread
 //
