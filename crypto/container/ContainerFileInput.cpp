@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,11 +88,67 @@ unsigned ContainerWorkerCount(unsigned requested, int method)
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, fitting));
 }
 
+namespace {
+
+void ReleaseLargeBuffers(TBlockJob& job)
+{
+    if (job.input.capacity() > kLargeJobBuffer)
+        Bytes().swap(job.input);
+    if (job.output.capacity() > kLargeJobBuffer)
+        Bytes().swap(job.output);
+}
+
+} // namespace
+
+bool RunInFileOrder(TBlockPipeline& pipeline, const std::function<TSlotFill(TBlockJob&, std::size_t)>& fill,
+                    const EContainerError& notOk, TSafeOutputFile& output, const std::string& dest,
+                    const ContainerProgress& progress, std::int64_t size)
+{
+    bool readAll = false;
+    while (true) {
+        while (!readAll && pipeline.HasFreeSlot()) {
+            const std::size_t inFlight = pipeline.InFlight();
+            const TSlotFill filled = fill(pipeline.FreeSlot(), inFlight);
+            if (filled == TSlotFill::Wait) {
+                if (inFlight == 0)
+                    throw std::logic_error("a slot left empty with nothing in flight");
+                break;
+            }
+            if (filled == TSlotFill::Failed) {
+                pipeline.SubmitDone();
+                readAll = true;
+                break;
+            }
+            readAll = filled == TSlotFill::Last;
+            pipeline.Submit(readAll);
+        }
+        if (pipeline.InFlight() == 0)
+            return true;
+        TBlockJob& job = pipeline.WaitOldest();
+        if (job.error)
+            std::rethrow_exception(job.error);
+        if (!job.ok)
+            throw notOk;
+        if (!output.Write(job.view, job.viewSize))
+            containerfile::FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
+        const std::int64_t position = job.position;
+        ReleaseLargeBuffers(job);
+        pipeline.ReleaseOldest();
+        if (ContainerCancelRequested(progress, position, size))
+            return false; // the caller's workers are joined and its temporary file goes with output
+    }
+}
+
 namespace containerfile {
 
 std::string Quoted(const std::string& name)
 {
     return "\"" + name + "\"";
+}
+
+std::exception_ptr ErrorOf(TContainerErrorKind kind, const std::string& text, const std::string& name)
+{
+    return std::make_exception_ptr(EContainerError(kind, text + Quoted(name)));
 }
 
 void Fail(TContainerErrorKind kind, const std::string& text, const std::string& name, const std::string& tail)

@@ -1,8 +1,10 @@
 #pragma once
 // What the file containers of both formats share around their records: the
-// source file they read, the progress and cancel callback in percent, and
-// how many workers code the blocks of one file.
+// source file they read, the progress and cancel callback in percent, how
+// many workers code the blocks of one file, and the loop that runs a file's
+// blocks through the pipeline in file order.
 
+#include "crypto/container/BlockPipeline.h"
 #include "crypto/container/ContainerError.h"
 #include "crypto/container/FileContainer.h" // ContainerProgress
 #include "platform/engine/FileStamp.h"
@@ -10,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -53,10 +57,37 @@ bool ContainerCancelRequested(const ContainerProgress& progress, std::int64_t po
 // together stay within a quarter of the machine's memory (at least one).
 unsigned ContainerWorkerCount(unsigned requested, int method);
 
+// What a fill step did with the free slot it was handed.
+enum class TSlotFill {
+    More,   // filled; the file has more
+    Last,   // filled; the file is read to its end
+    Failed, // not read: job.error says why, and takes its turn behind the jobs before it
+    Wait,   // left empty, to be filled once the jobs in flight are written (only while there are any)
+};
+
+// A job buffer larger than this is given back after its job, so that an
+// unusually large record (another writer's, or a hostile length) does not
+// keep its memory for the rest of the file.
+inline constexpr std::size_t kLargeJobBuffer = 4u * 1024 * 1024;
+
+// Runs one file's blocks through the pipeline in file order. fill is handed
+// each free slot, with the number of jobs in flight, while the file has more
+// to read. Each finished job, oldest first, rethrows the error it carries,
+// throws notOk when its work failed, and otherwise has its bytes (job.view,
+// job.viewSize) written to output and its position (job.position) reported
+// to progress. False when progress asks to cancel; a failed write throws the
+// format's write error naming dest. A file with nothing to read does not
+// come here.
+bool RunInFileOrder(TBlockPipeline& pipeline, const std::function<TSlotFill(TBlockJob&, std::size_t)>& fill,
+                    const EContainerError& notOk, TSafeOutputFile& output, const std::string& dest,
+                    const ContainerProgress& progress, std::int64_t size);
+
 // The messages both formats raise name files in double quotes.
 namespace containerfile {
 
 std::string Quoted(const std::string& name);
+// The error text + the quoted name, to be stored in a job and thrown in turn.
+std::exception_ptr ErrorOf(TContainerErrorKind kind, const std::string& text, const std::string& name);
 // Throws kind with text + the quoted name + tail.
 [[noreturn]] void Fail(TContainerErrorKind kind, const std::string& text, const std::string& name,
                        const std::string& tail = {});

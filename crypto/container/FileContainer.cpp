@@ -35,11 +35,6 @@ constexpr std::uint8_t kFormatVersion[4] = {0xD7, 0xA3, 0x80, 0x40}; // 4.02 as 
 constexpr std::size_t kCheckBlockOffset = 28;
 constexpr std::size_t kCheckBlockSize = 100;
 
-std::exception_ptr Error(TContainerErrorKind kind, const std::string& text, const std::string& name)
-{
-    return std::make_exception_ptr(EContainerError(kind, text + Quoted(name)));
-}
-
 TSafeOutputOptions OutputOptionsFor(const TInputFile& input, TExistingDestination existing)
 {
     TSafeOutputOptions options;
@@ -88,58 +83,47 @@ void CheckPassword(const std::array<std::uint8_t, kFileHeaderSize>& header, std:
 
 // Records this writer makes hold at most 1.5 MiB of content and a payload of
 // about that. A larger one (another writer, or a hostile length) is read only
-// when nothing else is in flight and its memory is given back after it, so
-// the reader never holds more than one such record at a time, as a
-// record-by-record loop would.
-constexpr std::size_t kLargeRecord = 4u * 1024 * 1024;
-
-enum class TRecordRead { Read, Failed, WaitForDrain };
+// when nothing else is in flight and its memory is given back after it
+// (kLargeJobBuffer), so the reader never holds more than one such record at
+// a time, as a record-by-record loop would.
 
 // Reads the record at position into job.input and moves position past it.
 // A failure is stored in job.error with the message of the format.
-TRecordRead ReadRecord(TInputFile& input, TBlockJob& job, std::int64_t& position, std::int64_t size,
-                       const std::string& source, std::size_t inFlight)
+TSlotFill ReadRecord(TInputFile& input, TBlockJob& job, std::int64_t& position, std::int64_t size,
+                     const std::string& source, std::size_t inFlight)
 {
     std::array<std::uint8_t, kRecordHeaderSize> head{};
     if (input.ReadFull(head.data(), head.size()) != static_cast<std::int64_t>(head.size())) {
-        job.error = Error(TContainerErrorKind::RecordHeaderShort, "Cannot read buffer header from file ", source);
-        return TRecordRead::Failed;
+        job.error = ErrorOf(TContainerErrorKind::RecordHeaderShort, "Cannot read buffer header from file ", source);
+        return TSlotFill::Failed;
     }
     // The payload length is trusted only as far as the file reaches, so a
     // hostile length can never make the buffer larger than the file.
     const std::int64_t afterHeader = position + static_cast<std::int64_t>(kRecordHeaderSize);
     const std::int64_t payloadSize = LoadLeInt32(head.data() + 4);
     if (payloadSize < 0 || payloadSize > size - afterHeader) {
-        job.error = Error(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
-        return TRecordRead::Failed;
+        job.error = ErrorOf(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
+        return TSlotFill::Failed;
     }
     const std::size_t recordSize = kRecordHeaderSize + static_cast<std::size_t>(payloadSize);
-    const bool large = recordSize > kLargeRecord || LoadLe32(head.data() + 8) > kLargeRecord;
+    const bool large = recordSize > kLargeJobBuffer || LoadLe32(head.data() + 8) > kLargeJobBuffer;
     if (large && inFlight > 0) {
         // Read it again once the records before it are written.
         if (!input.SeekTo(position)) {
-            job.error = Error(TContainerErrorKind::RecordHeaderShort, "Cannot read buffer header from file ", source);
-            return TRecordRead::Failed;
+            job.error = ErrorOf(TContainerErrorKind::RecordHeaderShort, "Cannot read buffer header from file ", source);
+            return TSlotFill::Failed;
         }
-        return TRecordRead::WaitForDrain;
+        return TSlotFill::Wait;
     }
     job.input.resize(recordSize);
     std::memcpy(job.input.data(), head.data(), head.size());
     if (input.ReadFull(job.input.data() + kRecordHeaderSize, static_cast<std::size_t>(payloadSize)) != payloadSize) {
-        job.error = Error(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
-        return TRecordRead::Failed;
+        job.error = ErrorOf(TContainerErrorKind::RecordShort, "Cannot read buffer from file ", source);
+        return TSlotFill::Failed;
     }
     position = afterHeader + payloadSize;
     job.position = position;
-    return TRecordRead::Read;
-}
-
-void ReleaseLargeBuffers(TBlockJob& job)
-{
-    if (job.input.capacity() > kLargeRecord)
-        Bytes().swap(job.input);
-    if (job.output.capacity() > kLargeRecord)
-        Bytes().swap(job.output);
+    return position >= size ? TSlotFill::Last : TSlotFill::More;
 }
 
 } // namespace
@@ -168,42 +152,28 @@ bool CompressAndEncryptFile(const std::string& source, const std::string& dest, 
     TBlockPipeline pipeline(ContainerWorkerCount(threads, method), [&](TBlockJob& job, TPpmModel& model) {
         job.ok = CompressAndEncryptBuffer(job.input.data(), static_cast<std::int64_t>(job.input.size()), job.output,
                                           password, method, true, model);
+        job.view = job.output.data();
+        job.viewSize = job.output.size();
     });
     std::int64_t readPosition = 0;
-    bool readAll = size == 0;
-    while (true) {
-        while (!readAll && pipeline.HasFreeSlot()) {
-            TBlockJob& job = pipeline.FreeSlot();
-            const std::int64_t wanted = std::min(blockSize, size - readPosition);
-            job.input.resize(static_cast<std::size_t>(wanted));
-            // A file that shrank while it was read is a read failure, not the
-            // end: its original must not be replaced by a shorter copy. The
-            // failure waits its turn behind the blocks read before it.
-            if (input.ReadFull(job.input.data(), job.input.size()) != wanted) {
-                job.error = Error(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
-                pipeline.SubmitDone();
-                readAll = true;
-                break;
-            }
-            readPosition += wanted;
-            job.position = readPosition;
-            readAll = readPosition >= size;
-            pipeline.Submit(readAll);
+    const auto readBlock = [&](TBlockJob& job, std::size_t) {
+        const std::int64_t wanted = std::min(blockSize, size - readPosition);
+        job.input.resize(static_cast<std::size_t>(wanted));
+        // A file that shrank while it was read is a read failure, not the
+        // end: its original must not be replaced by a shorter copy.
+        if (input.ReadFull(job.input.data(), job.input.size()) != wanted) {
+            job.error = ErrorOf(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+            return TSlotFill::Failed;
         }
-        if (pipeline.InFlight() == 0)
-            break;
-        TBlockJob& job = pipeline.WaitOldest();
-        if (job.error)
-            std::rethrow_exception(job.error);
-        if (!job.ok)
-            throw EContainerError(TContainerErrorKind::CompressionFailed, "Compression error.");
-        if (!output.Write(job.output.data(), job.output.size()))
-            FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
-        const std::int64_t position = job.position;
-        pipeline.ReleaseOldest();
-        if (ContainerCancelRequested(progress, position, size))
-            return false; // the workers are joined and the temporary file goes with output
-    }
+        readPosition += wanted;
+        job.position = readPosition;
+        return readPosition >= size ? TSlotFill::Last : TSlotFill::More;
+    };
+    // An empty file is the header alone.
+    if (size > 0 && !RunInFileOrder(pipeline, readBlock,
+                                    EContainerError(TContainerErrorKind::CompressionFailed, "Compression error."),
+                                    output, dest, progress, size))
+        return false; // the workers are joined and the temporary file goes with output
     FailIfChanged(input, atStart, source);
     if (!output.Commit())
         FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
@@ -249,36 +219,15 @@ bool DecompressAndDecryptFile(const std::string& source, const std::string& dest
         job.view = decoded.data;
         job.viewSize = decoded.size;
     });
-    bool readAll = position >= size;
-    while (true) {
-        while (!readAll && pipeline.HasFreeSlot()) {
-            const TRecordRead read =
-                ReadRecord(input, pipeline.FreeSlot(), position, size, source, pipeline.InFlight());
-            if (read == TRecordRead::WaitForDrain)
-                break;
-            if (read == TRecordRead::Failed) {
-                pipeline.SubmitDone(); // the failure waits its turn behind the records before it
-                readAll = true;
-                break;
-            }
-            readAll = position >= size;
-            pipeline.Submit(readAll);
-        }
-        if (pipeline.InFlight() == 0)
-            break;
-        TBlockJob& job = pipeline.WaitOldest();
-        if (job.error)
-            std::rethrow_exception(job.error);
-        if (!job.ok)
-            throw EContainerError(TContainerErrorKind::DecompressionFailed, "Decompression error.");
-        if (!output.Write(job.view, job.viewSize))
-            FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
-        const std::int64_t done = job.position;
-        ReleaseLargeBuffers(job);
-        pipeline.ReleaseOldest();
-        if (ContainerCancelRequested(progress, done, size))
-            return false;
-    }
+    const auto readRecord = [&](TBlockJob& job, std::size_t inFlight) {
+        return ReadRecord(input, job, position, size, source, inFlight);
+    };
+    // A container of a header alone is an empty file.
+    if (position < size &&
+        !RunInFileOrder(pipeline, readRecord,
+                        EContainerError(TContainerErrorKind::DecompressionFailed, "Decompression error."), output, dest,
+                        progress, size))
+        return false;
     FailIfChanged(input, atStart, source);
     if (!output.Commit())
         FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);

@@ -152,35 +152,38 @@ void OpenRecord(TBlockJob& job, TPpmModel& model, const TRecordCipher& cipher, i
     job.ok = true;
 }
 
-// Reads the next record into a slot and moves position past it. A record
-// that cannot be in a whole file (too short, too long, beyond the end) is
-// the damaged error; a read that fails is the read error.
-std::exception_ptr ReadRecord(TInputFile& input, TBlockJob& job, std::uint64_t index, std::int64_t& position,
-                              std::int64_t size, std::uint32_t blockSize, const std::string& source)
+// Reads record number index into a slot and moves position past it. A
+// record that cannot be in a whole file (too short, too long, beyond the
+// end) is the damaged error; a read that fails is the read error. Either is
+// stored in job.error.
+TSlotFill ReadRecord(TInputFile& input, TBlockJob& job, std::uint64_t index, std::int64_t& position, std::int64_t size,
+                     std::uint32_t blockSize, const std::string& source)
 {
+    const auto fail = [&job](std::exception_ptr error) {
+        job.error = std::move(error);
+        return TSlotFill::Failed;
+    };
     const std::int64_t remaining = size - position;
     if (remaining < static_cast<std::int64_t>(kMinRecordSize))
-        return std::make_exception_ptr(DamagedError(source));
+        return fail(std::make_exception_ptr(DamagedError(source)));
     std::uint8_t lengthField[kLengthSize];
     if (input.ReadFull(lengthField, sizeof lengthField) != static_cast<std::int64_t>(sizeof lengthField))
-        return std::make_exception_ptr(
-            EContainerError(TContainerErrorKind::ReadFailed, "Cannot read from file " + Quoted(source)));
+        return fail(ErrorOf(TContainerErrorKind::ReadFailed, "Cannot read from file ", source));
     const std::uint32_t length = LoadLe32(lengthField);
     const std::int64_t available = remaining - static_cast<std::int64_t>(kLengthSize);
     if (length < kBlockSizeFieldSize + kTagSize ||
         length > kBlockSizeFieldSize + MaxPayloadSize(blockSize) + kTagSize ||
         static_cast<std::int64_t>(length) > available)
-        return std::make_exception_ptr(DamagedError(source));
+        return fail(std::make_exception_ptr(DamagedError(source)));
     const bool final = static_cast<std::int64_t>(length) == available;
     job.input.resize(kSlotData + length);
     PutSlotTag(job.input, index, final);
     std::memcpy(job.input.data() + kSlotLength, lengthField, sizeof lengthField);
     if (input.ReadFull(job.input.data() + kSlotData, length) != static_cast<std::int64_t>(length))
-        return std::make_exception_ptr(
-            EContainerError(TContainerErrorKind::ReadFailed, "Cannot read from file " + Quoted(source)));
+        return fail(ErrorOf(TContainerErrorKind::ReadFailed, "Cannot read from file ", source));
     position += static_cast<std::int64_t>(kLengthSize + length);
     job.position = position;
-    return nullptr;
+    return final ? TSlotFill::Last : TSlotFill::More;
 }
 
 void CheckHeader(THeaderVerdict verdict, const THeader& header, const std::string& source)
@@ -304,41 +307,26 @@ bool SealFile(const std::string& source, const std::string& dest, std::string_vi
     });
     std::int64_t readPosition = 0;
     std::uint64_t index = 0;
-    bool readAll = false; // an empty file still gets its one (empty, final) record
-    while (true) {
-        while (!readAll && pipeline.HasFreeSlot()) {
-            TBlockJob& job = pipeline.FreeSlot();
-            const std::int64_t wanted = std::min(blockSize, size - readPosition);
-            job.input.resize(kBlockData + static_cast<std::size_t>(wanted) + kTagSize);
-            // A file that shrank while it was read is a read failure, not the
-            // end: its original must not be replaced by a shorter copy.
-            if (input.ReadFull(job.input.data() + kBlockData, static_cast<std::size_t>(wanted)) != wanted) {
-                job.error = std::make_exception_ptr(
-                    EContainerError(TContainerErrorKind::ReadFailed, "Cannot read from file " + Quoted(source)));
-                pipeline.SubmitDone();
-                readAll = true;
-                break;
-            }
-            readPosition += wanted;
-            readAll = readPosition >= size;
-            PutSlotTag(job.input, index++, readAll);
-            job.position = readPosition;
-            pipeline.Submit(readAll);
+    // An empty file still gets its one (empty, final) record.
+    const auto readBlock = [&](TBlockJob& job, std::size_t) {
+        const std::int64_t wanted = std::min(blockSize, size - readPosition);
+        job.input.resize(kBlockData + static_cast<std::size_t>(wanted) + kTagSize);
+        // A file that shrank while it was read is a read failure, not the
+        // end: its original must not be replaced by a shorter copy.
+        if (input.ReadFull(job.input.data() + kBlockData, static_cast<std::size_t>(wanted)) != wanted) {
+            job.error = ErrorOf(TContainerErrorKind::ReadFailed, "Cannot read from file ", source);
+            return TSlotFill::Failed;
         }
-        if (pipeline.InFlight() == 0)
-            break;
-        TBlockJob& job = pipeline.WaitOldest();
-        if (job.error)
-            std::rethrow_exception(job.error);
-        if (!job.ok)
-            throw EContainerError(TContainerErrorKind::CompressionFailed, "Compression error.");
-        if (!output.Write(job.view, job.viewSize))
-            FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
-        const std::int64_t position = job.position;
-        pipeline.ReleaseOldest();
-        if (ContainerCancelRequested(progress, position, size))
-            return false; // the workers are joined and the temporary file goes with output
-    }
+        readPosition += wanted;
+        const bool last = readPosition >= size;
+        PutSlotTag(job.input, index++, last);
+        job.position = readPosition;
+        return last ? TSlotFill::Last : TSlotFill::More;
+    };
+    if (!RunInFileOrder(pipeline, readBlock,
+                        EContainerError(TContainerErrorKind::CompressionFailed, "Compression error."), output, dest,
+                        progress, size))
+        return false; // the workers are joined and the temporary file goes with output
     FailIfChanged(input, atStart, source);
     if (!output.Commit())
         FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
@@ -393,33 +381,11 @@ bool OpenSealedFile(const std::string& source, const std::string& dest, std::str
     });
     std::int64_t position = static_cast<std::int64_t>(kHeaderSize);
     std::uint64_t index = 0;
-    bool readAll = false;
-    while (true) {
-        while (!readAll && pipeline.HasFreeSlot()) {
-            TBlockJob& job = pipeline.FreeSlot();
-            job.error = ReadRecord(input, job, index++, position, size, header.blockSize, source);
-            if (job.error) {
-                pipeline.SubmitDone(); // the failure waits its turn behind the records before it
-                readAll = true;
-                break;
-            }
-            readAll = position >= size;
-            pipeline.Submit(readAll);
-        }
-        if (pipeline.InFlight() == 0)
-            break;
-        TBlockJob& job = pipeline.WaitOldest();
-        if (job.error)
-            std::rethrow_exception(job.error);
-        if (!job.ok)
-            throw DamagedError(source);
-        if (!output.Write(job.view, job.viewSize))
-            FailOutput(TContainerErrorKind::WriteFailed, "Cannot write to file ", output, dest);
-        const std::int64_t done = job.position;
-        pipeline.ReleaseOldest();
-        if (ContainerCancelRequested(progress, done, size))
-            return false;
-    }
+    const auto readRecord = [&](TBlockJob& job, std::size_t) {
+        return ReadRecord(input, job, index++, position, size, header.blockSize, source);
+    };
+    if (!RunInFileOrder(pipeline, readRecord, DamagedError(source), output, dest, progress, size))
+        return false;
     // The loop ends only after the record that reaches the end of the file
     // was opened as the final one. A container that changed meanwhile may be
     // deleted after this (originals mode), so it must still be the one read.
