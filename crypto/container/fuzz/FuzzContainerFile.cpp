@@ -4,28 +4,14 @@
 // that leaves no output behind.
 
 #include "crypto/container/Containers.h"
+#include "crypto/container/fuzz/FuzzWorkFolder.h"
 #include "platform/engine/FileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
-namespace {
-
-const std::string& WorkFolder()
-{
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dorvane-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        return pattern + "/";
-    }();
-    return folder;
-}
-
-} // namespace
+using dorvane::fuzzing::WorkFolder;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

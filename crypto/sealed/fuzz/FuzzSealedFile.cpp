@@ -9,6 +9,7 @@
 
 #include "crypto/container/Bytes.h"
 #include "crypto/container/ContainerError.h"
+#include "crypto/container/fuzz/FuzzWorkFolder.h"
 #include "crypto/sealed/SealedContainer.h"
 #include "crypto/sealed/SealedFormat.h"
 #include "platform/engine/FileSystem.h"
@@ -16,10 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -27,16 +26,7 @@ using namespace dorvane;
 
 constexpr char kPassword[] = "Beispiel";
 
-const std::string& WorkFolder()
-{
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dorvane-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        return pattern + "/";
-    }();
-    return folder;
-}
+using fuzzing::WorkFolder;
 
 // A header for kPassword with the cheapest key derivation, fixed salt.
 const sealed::THeaderBytes& ValidHeader()
