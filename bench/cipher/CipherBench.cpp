@@ -224,57 +224,33 @@ double Fastest(const std::vector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
-BENCHMARK(FileDigestBench)
-    ->ArgName("code")
-    ->Arg(kDigestCrc32)
-    ->Arg(kDigestMd5)
-    ->Arg(kDigestSha1)
-    ->Arg(kDigestSha256)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(FileDigestReadAheadBench)
-    ->ArgName("code")
-    ->Arg(kDigestCrc32)
-    ->Arg(kDigestMd5)
-    ->Arg(kDigestSha1)
-    ->Arg(kDigestSha256)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->ComputeStatistics("min", Fastest);
+// Every digest method, in milliseconds, with the fastest repetition beside
+// the mean and median.
+void EveryDigest(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("code")
+        ->Arg(kDigestCrc32)
+        ->Arg(kDigestMd5)
+        ->Arg(kDigestSha1)
+        ->Arg(kDigestSha256)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", Fastest);
+}
+
+// The same by wall-clock time, with the CPU time of every thread of the process.
+void EveryDigestByWallClock(benchmark::internal::Benchmark* bench)
+{
+    EveryDigest(bench);
+    bench->UseRealTime()->MeasureProcessCPUTime();
+}
+
+BENCHMARK(FileDigestBench)->Apply(EveryDigestByWallClock);
+BENCHMARK(FileDigestReadAheadBench)->Apply(EveryDigestByWallClock);
 // The read-ahead variant with the CPU time of the calling thread only: the
 // digest's share, what would remain if the copy ran undisturbed on a core of
 // its own.
-BENCHMARK(FileDigestReadAheadBench)
-    ->Name("FileDigestReadAheadCallerCpu")
-    ->ArgName("code")
-    ->Arg(kDigestCrc32)
-    ->Arg(kDigestMd5)
-    ->Arg(kDigestSha1)
-    ->Arg(kDigestSha256)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(RawDigestCached)
-    ->ArgName("code")
-    ->Arg(kDigestCrc32)
-    ->Arg(kDigestMd5)
-    ->Arg(kDigestSha1)
-    ->Arg(kDigestSha256)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(RawDigestInMemory)
-    ->ArgName("code")
-    ->Arg(kDigestCrc32)
-    ->Arg(kDigestMd5)
-    ->Arg(kDigestSha1)
-    ->Arg(kDigestSha256)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->ComputeStatistics("min", Fastest);
+BENCHMARK(FileDigestReadAheadBench)->Name("FileDigestReadAheadCallerCpu")->Apply(EveryDigest);
+BENCHMARK(RawDigestCached)->Apply(EveryDigestByWallClock);
+BENCHMARK(RawDigestInMemory)->Apply(EveryDigestByWallClock);
 
 } // namespace
