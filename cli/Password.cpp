@@ -95,6 +95,7 @@ std::optional<std::string> Prompt(int tty, const char* text)
 {
     (void)!::write(tty, text, std::strlen(text));
     std::string line;
+    bool tooLong = false;
     {
         const TEchoOff echoOff(tty);
         for (;;) {
@@ -110,11 +111,15 @@ std::optional<std::string> Prompt(int tty, const char* text)
                 break;
             if (line.size() < kMaximumLine)
                 line += c;
+            else
+                tooLong = true; // read on to the line's end, then refuse it as a file's would be
         }
     }
     (void)!::write(tty, "\n", 1);
     if (InterruptRequested())
         return std::nullopt;
+    if (tooLong)
+        throw EUsageError("the password typed is too long");
     return StripLineEnd(std::move(line));
 }
 
